@@ -1,0 +1,239 @@
+#pragma once
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+// Numerical building blocks shared by the voice and the effect stages.
+// Single precision throughout, except the biquad designs (double, stored as float).
+namespace dsp
+{
+constexpr float kPi = 3.1415927f;
+constexpr float kTwoPi = 6.2831855f;
+constexpr double kTwoPiD = 6.283185307179586;
+
+inline float gainToDb(float x)
+{
+    return x > 1e-9f ? 20.0f * std::log10(x) : -180.0f;
+}
+
+struct SvfCoeffs
+{
+    float g = 0.0f;
+    float k = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float a3 = 0.0f;
+};
+
+// Topology-preserving state-variable filter; only the low and band outputs are used.
+struct Svf
+{
+    SvfCoeffs c;
+    float ic1eq = 0.0f;
+    float ic2eq = 0.0f;
+
+    void clear()
+    {
+        ic1eq = 0.0f;
+        ic2eq = 0.0f;
+    }
+};
+
+struct SvfOut
+{
+    float low;
+    float band;
+};
+
+inline float designSvf(SvfCoeffs& c, float cutoff, float q, float fs)
+{
+    constexpr float kMinCutoffHz = 10.0f;
+    const float f = cutoff < kMinCutoffHz ? kMinCutoffHz : std::fmin(0.45f * fs, cutoff);
+    const float g = std::tan(kPi * f / fs);
+    const float k = 1.0f / std::fmax(q, 0.05f);
+    const float a1 = 1.0f / (1.0f + g * (g + k));
+    const float a2 = g * a1;
+    const float a3 = g * a2;
+    c.g = g;
+    c.k = k;
+    c.a1 = a1;
+    c.a2 = a2;
+    c.a3 = a3;
+    return g;
+}
+
+inline float designSvf(Svf& s, float cutoff, float q, float fs)
+{
+    return designSvf(s.c, cutoff, q, fs);
+}
+
+inline SvfOut svfStep(Svf& s, float x)
+{
+    const float v3 = x - s.ic2eq;
+    const float band = s.c.a1 * s.ic1eq + s.c.a2 * v3;
+    const float low = s.ic2eq + s.c.a2 * s.ic1eq + s.c.a3 * v3;
+    s.ic1eq = 2.0f * band - s.ic1eq;
+    s.ic2eq = 2.0f * low - s.ic2eq;
+    return { low, band };
+}
+
+// Transposed direct form II section, a0 divided out.
+struct Biquad
+{
+    float b0 = 1.0f;
+    float b1 = 0.0f;
+    float b2 = 0.0f;
+    float a1 = 0.0f;
+    float a2 = 0.0f;
+    float s1 = 0.0f;
+    float s2 = 0.0f;
+
+    void clear()
+    {
+        s1 = 0.0f;
+        s2 = 0.0f;
+    }
+};
+
+inline float biquadStep(Biquad& q, float x)
+{
+    const float y = q.b0 * x + q.s1;
+    q.s1 = q.b1 * x - q.a1 * y + q.s2;
+    q.s2 = q.b2 * x - q.a2 * y;
+    return y;
+}
+
+// Low shelf, low-mid peak, high-mid peak, high shelf, applied in that order.
+struct EqBandSet
+{
+    Biquad bands[4];
+
+    float process(float x)
+    {
+        x = biquadStep(bands[0], x);
+        x = biquadStep(bands[1], x);
+        x = biquadStep(bands[2], x);
+        return biquadStep(bands[3], x);
+    }
+
+    void clear()
+    {
+        for (auto& b : bands)
+            b.clear();
+    }
+};
+
+constexpr double kLowShelfHz = 80.0;
+constexpr double kLowMidHz = 320.0;
+constexpr double kHighMidHz = 2800.0;
+constexpr double kHighShelfHz = 9000.0;
+constexpr double kPeakQ = 0.9;
+
+void designPeak(Biquad& q, double f, double quality, double gainDb, double fs);
+
+// Designs all four bands; filter states are left alone.
+void designEqBands(EqBandSet& set, float gLow, float gLowMid, float gHighMid, float gHigh, double fs);
+
+// Frequency the high shelf is designed at: 9 kHz, kept below Nyquist at low sample rates.
+double highShelfFrequency(double fs);
+
+inline float softClip(float x, float amount)
+{
+    if (amount <= 0.0005f)
+        return x;
+    const float k = 1.0f + 9.0f * amount * amount;
+    return std::tanh(k * x) / std::tanh(k);
+}
+
+inline float driveCurve(int mode, float x)
+{
+    switch (mode)
+    {
+        case 0: // TUBE
+            return std::tanh(x + 0.25f) - std::tanh(0.25f);
+        case 1: // DIODE
+            return x >= 0.0f ? 1.0f - std::exp(-x) : -(1.0f - std::exp(x));
+        case 2: // GERMANIUM
+            return x >= 0.0f ? std::tanh(x) : 0.75f * std::tanh(1.6f * x);
+        default: // FUZZ
+        {
+            float y = 1.4f * std::tanh(x);
+            y = y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
+            return 0.35f * std::fabs(y) + 0.8f * y;
+        }
+    }
+}
+
+inline float onePoleCoef(float f, float fs)
+{
+    return 1.0f - std::exp(-kTwoPi * std::fmin(f, 0.49f * fs) / fs);
+}
+
+// r = exp(-1 / (T * fs)) for a time constant T in seconds.
+inline float timeCoef(float seconds, float fs)
+{
+    return std::exp(-1.0f / (seconds * fs));
+}
+
+// r = exp(-1 / n) for a time constant of n samples.
+inline float timeCoefSamples(float n)
+{
+    return std::exp(-1.0f / n);
+}
+
+// 32-bit xorshift (13, 17, 5); returns a value in [-1, 1).
+inline float noiseStep(uint32_t& state)
+{
+    uint32_t x = state;
+    x ^= x << 13;
+    x ^= x >> 17;
+    x ^= x << 5;
+    state = x;
+    return static_cast<float>(static_cast<int32_t>(x)) * 4.656613e-10f;
+}
+
+struct DelayLine
+{
+    std::vector<float> buf;
+    int32_t pos = 0;
+
+    void resize(int n)
+    {
+        buf.assign(static_cast<size_t>(n), 0.0f);
+        pos = 0;
+    }
+
+    void clear()
+    {
+        for (auto& v : buf)
+            v = 0.0f;
+    }
+
+    int size() const { return static_cast<int>(buf.size()); }
+
+    void write(float v)
+    {
+        buf[static_cast<size_t>(pos)] = v;
+        if (++pos >= static_cast<int32_t>(buf.size()))
+            pos = 0;
+    }
+
+    // Reads d samples back from the next write slot (d = 1 is the newest sample).
+    float read(float d) const
+    {
+        const int n = static_cast<int>(buf.size());
+        const float dc = d < 1.0f ? 1.0f : std::fmin(static_cast<float>(n - 2), d);
+        float r = static_cast<float>(pos) - dc;
+        while (r < 0.0f)
+            r += static_cast<float>(n);
+        // A tiny negative r can round up to exactly n when wrapped.
+        while (r >= static_cast<float>(n))
+            r -= static_cast<float>(n);
+        const int i = static_cast<int>(r);
+        const float frac = r - static_cast<float>(i);
+        const int j = i + 1 < n ? i + 1 : 0;
+        return buf[static_cast<size_t>(i)] + (buf[static_cast<size_t>(j)] - buf[static_cast<size_t>(i)]) * frac;
+    }
+};
+} // namespace dsp

@@ -1,0 +1,20 @@
+#include "Preset.h"
+
+#include "processor/ParamTable.h"
+
+#include <cstdio>
+
+ParamValues makeDefaultValues()
+{
+    ParamValues values;
+    for (const auto& spec : paramSpecs())
+        values[spec.id] = spec.def;
+    return values;
+}
+
+Preset makeEmptySlot(int slot)
+{
+    char name[24];
+    std::snprintf(name, sizeof(name), "EMPTY %03d", slot + 1);
+    return { "USER", name, {} };
+}
