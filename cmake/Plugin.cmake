@@ -1,0 +1,69 @@
+# The plug-in, the standalone app and the JUCE-linked shared code that tests and tools use.
+
+if(NOT EXISTS "${KARUN_JUCE_DIR}/CMakeLists.txt")
+    message(FATAL_ERROR "No JUCE tree at ${KARUN_JUCE_DIR}: run scripts/bootstrap.sh or set KARUN_JUCE_DIR")
+endif()
+add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
+
+# The manufacturer and plug-in codes identify saved projects in hosts: never change them.
+juce_add_plugin(KARUN
+    PRODUCT_NAME "KARUN"
+    VERSION 1.0.4
+    COMPANY_NAME "DrevikAudio"
+    BUNDLE_ID "com.drevikaudio.karun"
+    PLUGIN_MANUFACTURER_CODE Drvk
+    PLUGIN_CODE Kr1k
+    FORMATS VST3 Standalone
+    IS_SYNTH TRUE
+    NEEDS_MIDI_INPUT TRUE
+    NEEDS_MIDI_OUTPUT FALSE
+    IS_MIDI_EFFECT FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    VST3_CATEGORIES Instrument Drum
+    COPY_PLUGIN_AFTER_BUILD FALSE)
+
+file(GLOB KARUN_PLUGIN_SOURCES CONFIGURE_DEPENDS
+    ${CMAKE_SOURCE_DIR}/processor/*.cpp
+    ${CMAKE_SOURCE_DIR}/presets/*.cpp
+    ${CMAKE_SOURCE_DIR}/ui/*.cpp)
+target_sources(KARUN PRIVATE ${KARUN_PLUGIN_SOURCES})
+target_include_directories(KARUN PRIVATE ${CMAKE_SOURCE_DIR})
+
+target_compile_definitions(KARUN PUBLIC
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_USE_FLAC=0
+    JUCE_USE_OGGVORBIS=0
+    JUCE_VST3_CAN_REPLACE_VST2=0
+    JUCE_DISPLAY_SPLASH_SCREEN=0
+    JUCE_REPORT_APP_USAGE=0
+    JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE=0)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/cmake/Resources.cmake)
+    include(${CMAKE_SOURCE_DIR}/cmake/Resources.cmake)
+endif()
+
+target_link_libraries(KARUN
+    PRIVATE
+        karun_engine
+        juce::juce_audio_utils
+        juce::juce_audio_processors
+        juce::juce_audio_formats
+        juce::juce_dsp
+        juce::juce_gui_extra
+    PUBLIC
+        juce::juce_recommended_config_flags
+        juce::juce_recommended_warning_flags)
+
+# Tests and tools link the shared code directly; they need its module headers and definitions.
+add_library(karun_shared INTERFACE)
+target_link_libraries(karun_shared INTERFACE KARUN karun_engine)
+target_include_directories(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,INCLUDE_DIRECTORIES>)
+target_compile_definitions(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,COMPILE_DEFINITIONS>)
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
+    add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
+endif()
+if(EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
+    include(${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
+endif()

@@ -1,0 +1,168 @@
+#include "KickEngine.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr float kFadeSeconds = 0.004f;  // a sounding voice fades out over 4 ms at a new trigger
+constexpr float kSumScale = 0.7f;       // headroom for the layer sum before the chain
+constexpr float kSqrt2 = 1.4142135f;    // constant-power pan, 1 on both sides when centred
+constexpr float kPanQuarterTurns = 0.25f; // pan −1..1 maps to an angle of 0..π/2
+constexpr float kMinCeiling = 1e-6f;    // floor of the linear ceiling for the drive meter
+constexpr uint32_t kSeedBase = 0x01234567u;
+constexpr uint32_t kSeedStep = 0x9e3779b1u;
+
+inline float absMax(float peak, float v)
+{
+    const float a = std::fabs(v);
+    return a > peak ? a : peak;
+}
+} // namespace
+
+void KickEngine::prepare(double sampleRate)
+{
+    fs = static_cast<float>(sampleRate);
+    rumble.prepare(fs);
+    widener.prepare(fs);
+    delay.prepare(fs);
+    output.prepare(fs);
+    reset();
+}
+
+void KickEngine::reset()
+{
+    for (auto& v : voices)
+        v.clear();
+    od.reset();
+    dirt.reset();
+    rumble.reset();
+    widener.reset();
+    delay.reset();
+    output.reset();
+}
+
+void KickEngine::trigger(int32_t note)
+{
+    const float fadeStep = 1.0f / (fs * kFadeSeconds);
+    for (auto& v : voices)
+        if (v.active)
+            v.fadeOut(fadeStep);
+
+    // The first free voice, otherwise the quietest one, cut off without a fade.
+    KickVoice* chosen = nullptr;
+    for (auto& v : voices)
+    {
+        if (!v.active)
+        {
+            chosen = &v;
+            break;
+        }
+    }
+    if (chosen == nullptr)
+    {
+        chosen = &voices[0];
+        for (auto& v : voices)
+            if (v.gain < chosen->gain)
+                chosen = &v;
+    }
+
+    chosen->start(note, voiceBlock);
+    ++triggers;
+    const uint32_t seed = kSeedBase + triggers * kSeedStep;
+    chosen->noiseState = seed != 0 ? seed : 1u;
+    if (meters != nullptr)
+        meters->triggerCount.fetch_add(1, std::memory_order_relaxed);
+}
+
+void KickEngine::render(float* left, float* right, int numSamples, const EngineParams& params,
+                        const TriggerEvent* events, int eventCount, const LayerCapture* capture)
+{
+    voiceBlock.set(params, fs);
+    for (auto& v : voices)
+        if (v.active)
+            v.beginBlock(voiceBlock);
+
+    const bool anySolo = params.layers[0].solo || params.layers[1].solo || params.layers[2].solo;
+    bool audible[kNumLayers];
+    float panL[kNumLayers];
+    float panR[kNumLayers];
+    for (int k = 0; k < kNumLayers; ++k)
+    {
+        const LayerParams& lp = params.layers[k];
+        audible[k] = anySolo ? lp.solo : !lp.mute;
+        const float theta = (lp.pan + 1.0f) * kPanQuarterTurns * dsp::kPi;
+        panL[k] = std::cos(theta) * kSqrt2;
+        panR[k] = std::sin(theta) * kSqrt2;
+    }
+
+    od.beginBlock(params, fs);
+    dirt.beginBlock(params, fs);
+    rumble.beginBlock(params, fs);
+    widener.beginBlock(params, fs);
+    delay.beginBlock(params, fs);
+    output.beginBlock(params, fs);
+
+    float* const captureOut[kNumLayers] = { capture != nullptr ? capture->layer[0] : nullptr,
+                                   capture != nullptr ? capture->layer[1] : nullptr,
+                                   capture != nullptr ? capture->layer[2] : nullptr };
+    float peak[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+    int next = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        while (next < eventCount && events[next].offset <= i)
+            trigger(events[next++].note);
+
+        float L = 0.0f;
+        float R = 0.0f;
+        float sum[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+        for (auto& v : voices)
+        {
+            if (!v.active)
+                continue;
+            const LayerValues lv = v.sample(voiceBlock);
+            for (int k = 0; k < kNumLayers; ++k)
+            {
+                const float x = lv.v[k];
+                peak[k] = absMax(peak[k], x);
+                if (audible[k])
+                {
+                    sum[k] += x;
+                    L += x * panL[k];
+                    R += x * panR[k];
+                }
+            }
+        }
+        for (int k = 0; k < kNumLayers; ++k)
+            if (captureOut[k] != nullptr)
+                captureOut[k][i] = sum[k];
+
+        L = kSumScale * L;
+        R = kSumScale * R;
+        od.process(L, R);
+        dirt.process(L, R);
+        rumble.process(L, R);
+        widener.process(L, R);
+        delay.process(L, R);
+        output.process(L, R);
+        left[i] = L;
+        right[i] = R;
+    }
+
+    // Events past the block's end start now and sound from the next block on.
+    while (next < eventCount)
+        trigger(events[next++].note);
+
+    if (meters == nullptr)
+        return;
+    for (int k = 0; k < kNumLayers; ++k)
+        meters->raise(EngineMeters::L1Peak + k, audible[k] ? peak[k] : 0.0f);
+    const OutputBlockFigures& f = output.figures;
+    meters->raise(EngineMeters::LimiterDrive, f.limiterDrive / std::fmax(output.linearCeiling(), kMinCeiling));
+    meters->raise(EngineMeters::OutPeakL, f.peakL);
+    meters->raise(EngineMeters::OutPeakR, f.peakR);
+    meters->cells[EngineMeters::OutRmsL].exchange(output.rmsL(), std::memory_order_relaxed);
+    meters->cells[EngineMeters::OutRmsR].exchange(output.rmsR(), std::memory_order_relaxed);
+    meters->raise(EngineMeters::CompReduction, f.compReduction);
+    meters->raise(EngineMeters::LimiterReduction, f.limiterReduction);
+}

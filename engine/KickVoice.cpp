@@ -1,0 +1,225 @@
+#include "KickVoice.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kDegToRad = 0.017453292f; // π/180
+constexpr float kSemitonesPerOctave = 12.0f;
+constexpr float kMsToSeconds = 0.001f;
+constexpr float kClipThreshold = 0.0005f; // drive at or below this passes unchanged
+constexpr float kClipCurve = 9.0f;        // k = 1 + 9·amount²
+constexpr double kTailSamples = 64.0;     // lets every envelope finish at 0
+
+// L1
+constexpr float kEnv1Exponent = 1.6f;
+constexpr float kEnv1Rate = 3.0f;
+constexpr float kEnv1AttackSeconds = 0.0004f;
+constexpr float kEnv1Floor = 0.15f;
+constexpr float kFade1Start = 1.3f; // × decay
+constexpr float kFade1Length = 0.3f;
+constexpr float kPower1 = 0.55f; // envelope power per unit drive
+
+// L2
+constexpr float kNoiseCutoffPerHz2 = 2.5f; // noise band-pass at 2.5·f2
+constexpr float kNoiseCutoffMax2 = 0.4f;   // × fs
+constexpr float kNoiseQ2 = 1.2f;
+constexpr float kOctaveLevel2 = 0.3f;
+constexpr float kOctaveSeconds2 = 0.012f;
+constexpr float kBurstLevel2 = 0.9f;
+constexpr float kBurstSeconds2 = 0.004f;
+constexpr float kEnv2DecayScale = 0.45f;
+constexpr float kEnv2AttackSeconds = 0.0002f;
+constexpr float kEnv2Floor = 0.1f;
+constexpr float kClipInput2 = 0.85f;
+constexpr float kPower2 = 0.5f;
+
+// L3
+constexpr float kQPerColor3 = 2.5f;
+constexpr float kQBase3 = 0.5f;
+constexpr float kColorSplit3 = 0.5f;
+constexpr float kNoiseAtFullSine3 = 0.7f; // noise falls to 1 − 0.7 at color 1
+constexpr float kChirpSeconds3 = 0.0015f;
+constexpr float kEnv3AttackSeconds = 0.00005f;
+constexpr float kFade3Start = 6.0f;
+constexpr float kFade3Length = 2.0f;
+
+// Voice length in decays of each layer: where its envelope reaches 0.
+constexpr float kEnd1 = 1.6f;
+constexpr float kEnd2 = 2.0f;
+constexpr float kEnd3 = 8.0f;
+
+VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
+{
+    VoiceBlock::Clip c;
+    c.on = amount > kClipThreshold;
+    c.k = 1.0f + kClipCurve * amount * amount;
+    c.norm = std::tanh(c.k);
+    c.power = powerPerDrive * amount;
+    return c;
+}
+
+// dsp::softClip with tanh(k) computed once per block.
+inline float clip(const VoiceBlock::Clip& c, float x)
+{
+    return c.on ? std::tanh(c.k * x) / c.norm : x;
+}
+
+// env^power; an exponent of exactly 0 always gives 1, so the call is skipped.
+inline float envelopePower(float env, float power)
+{
+    return power > 0.0f ? std::pow(env, power) : 1.0f;
+}
+
+inline void advancePhase(double& phase, float increment)
+{
+    phase += static_cast<double>(increment);
+    if (phase >= 1.0)
+        phase -= 1.0;
+}
+
+inline float sweptFrequency(float ratio, float tune, float t, float ptime, float penv)
+{
+    return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
+}
+} // namespace
+
+void VoiceBlock::set(const EngineParams& p, float sampleRate)
+{
+    fs = sampleRate;
+    fsD = static_cast<double>(sampleRate);
+    fixedNote = p.fixedNote;
+
+    const LayerParams& a = p.layers[0];
+    tune1 = a.tune;
+    penv1 = a.penv;
+    ptime1 = a.ptime * kMsToSeconds;
+    decay1 = a.decay;
+    fadeStart1 = kFade1Start * a.decay;
+    fadeLen1 = kFade1Length * a.decay;
+    phase1 = a.phase * kDegToRad;
+    vol1 = a.vol;
+    clip1 = makeClip(a.drive, kPower1);
+
+    const LayerParams& b = p.layers[1];
+    tune2 = b.tune;
+    penv2 = b.penv;
+    ptime2 = b.ptime * kMsToSeconds;
+    decay2 = b.decay;
+    decayTime2 = kEnv2DecayScale * b.decay;
+    phase2 = b.phase * kDegToRad;
+    vol2 = b.vol;
+    noiseCutoffMax2 = kNoiseCutoffMax2 * sampleRate;
+    clip2 = makeClip(b.drive, kPower2);
+
+    const LayerParams& c = p.layers[2];
+    tune3 = c.tune;
+    color3 = c.color;
+    q3 = kQPerColor3 * c.color + kQBase3;
+    colorMix3 = 2.0f * c.color;
+    sineMix3 = 2.0f * std::max(c.color - kColorSplit3, 0.0f);
+    noiseMix3 = 1.0f - kNoiseAtFullSine3 * sineMix3;
+    decay3 = c.decay;
+    fadeStart3 = kFade3Start * c.decay;
+    fadeLen3 = kFade3Length * c.decay;
+    phase3 = c.phase * kDegToRad;
+    vol3 = c.vol;
+    clip3 = makeClip(c.drive, 0.0f);
+
+    const float longest = std::max(std::max(kEnd1 * a.decay, kEnd2 * b.decay), kEnd3 * c.decay);
+    length = static_cast<double>(sampleRate * longest) + kTailSamples;
+}
+
+void KickVoice::clear()
+{
+    active = false;
+    note = kReferenceNote;
+    sampleCount = 0.0;
+    length = 1e9;
+    phase[0] = phase[1] = phase[2] = 0.0;
+    gain = 1.0f;
+    fadeStep = 0.0f;
+    noiseFilter2 = dsp::Svf {};
+    noiseFilter2.c.k = kNoiseFilterDamping;
+    noiseFilter3 = noiseFilter2;
+    noiseState = kClearedNoiseState;
+    noteRatio = 1.0f;
+    ratio = 1.0f;
+}
+
+void KickVoice::start(int32_t newNote, const VoiceBlock& b)
+{
+    clear();
+    active = true;
+    note = newNote;
+    noteRatio = std::pow(2.0f, static_cast<float>(newNote - kReferenceNote) / kSemitonesPerOctave);
+    beginBlock(b);
+}
+
+void KickVoice::beginBlock(const VoiceBlock& b)
+{
+    ratio = b.fixedNote ? 1.0f : noteRatio;
+    // L3's filter depends only on block values, so one design serves the whole block.
+    dsp::designSvf(noiseFilter3, ratio * b.tune3, b.q3, b.fs);
+}
+
+LayerValues KickVoice::sample(const VoiceBlock& b)
+{
+    const float fs = b.fs;
+    const float t = static_cast<float>(sampleCount / b.fsD);
+    sampleCount += 1.0;
+
+    // L1, the body
+    const float f1 = sweptFrequency(ratio, b.tune1, t, b.ptime1, b.penv1);
+    advancePhase(phase[0], f1 / fs);
+    const float osc1 = std::sin(dsp::kTwoPi * static_cast<float>(phase[0]) + b.phase1);
+    float env1 = std::exp(-kEnv1Rate * std::pow(t / b.decay1, kEnv1Exponent)) *
+                 std::fmin(t / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
+    if (t > b.fadeStart1)
+        env1 *= std::fmax(1.0f - (t - b.fadeStart1) / b.fadeLen1, 0.0f);
+    const float v1 = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1;
+
+    // L2, the punch
+    const float f2 = sweptFrequency(ratio, b.tune2, t, b.ptime2, b.penv2);
+    advancePhase(phase[1], f2 / fs);
+    dsp::designSvf(noiseFilter2, std::fmin(kNoiseCutoffPerHz2 * f2, b.noiseCutoffMax2), kNoiseQ2, fs);
+    const float burst = dsp::svfStep(noiseFilter2, dsp::noiseStep(noiseState)).band;
+    const float ph2 = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
+    const float tone2 = kOctaveLevel2 * std::sin(2.0f * ph2) * std::exp(-t / kOctaveSeconds2) + std::sin(ph2) +
+                        kBurstLevel2 * burst * std::exp(-t / kBurstSeconds2);
+    float env2 = std::exp(-t / b.decayTime2) * std::fmin(t / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
+    if (t > b.decay2)
+        env2 *= std::fmax(1.0f - (t - b.decay2) / b.decay2, 0.0f);
+    const float v2 = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2;
+
+    // L3, the click
+    const float f3 = ratio * b.tune3;
+    const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, dsp::noiseStep(noiseState));
+    const float noise3 =
+        b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
+    advancePhase(phase[2], (1.0f + std::exp(-t / kChirpSeconds3)) * f3 / fs);
+    const float osc3 = std::sin(dsp::kTwoPi * static_cast<float>(phase[2]) + b.phase3);
+    const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * noise3;
+    float env3 = std::exp(-t / b.decay3) * std::fmin(t / kEnv3AttackSeconds, 1.0f);
+    if (t > b.fadeStart3)
+        env3 *= std::fmax(1.0f - (t - b.fadeStart3) / b.fadeLen3, 0.0f);
+    const float v3 = clip(b.clip3, env3 * mix3) * b.vol3;
+
+    length = b.length;
+
+    LayerValues out;
+    out.v[0] = v1 * gain;
+    out.v[1] = v2 * gain;
+    out.v[2] = v3 * gain;
+
+    if (fadeStep > 0.0f)
+    {
+        gain -= fadeStep;
+        if (gain <= 0.0f)
+            active = false;
+    }
+    if (sampleCount > length)
+        active = false;
+    return out;
+}

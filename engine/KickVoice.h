@@ -1,0 +1,117 @@
+#pragma once
+
+#include "Dsp.h"
+#include "EngineTypes.h"
+
+#include <cstdint>
+
+// Values of one block that every voice shares: the parameter record turned into the constants
+// the per-sample code needs. Each one is exactly what the per-sample formula would compute from
+// the same parameters, so computing it here once does not change a single output bit.
+struct VoiceBlock
+{
+    // Drive of one layer: softClip with its normalisation hoisted, plus the envelope power.
+    struct Clip
+    {
+        bool on = false;    // amount above the pass-through threshold
+        float k = 1.0f;     // 1 + 9·amount²
+        float norm = 1.0f;  // tanh(k)
+        float power = 0.0f; // exponent of the envelope power term
+    };
+
+    float fs = 48000.0f;
+    double fsD = 48000.0;
+    bool fixedNote = true;
+
+    // L1, the body
+    float tune1 = 0.0f;
+    float penv1 = 0.0f;
+    float ptime1 = 0.0f; // seconds (ms·0.001)
+    float decay1 = 0.0f;
+    float fadeStart1 = 0.0f; // 1.3·decay
+    float fadeLen1 = 0.0f;   // 0.3·decay
+    float phase1 = 0.0f;     // radians
+    float vol1 = 0.0f;
+    Clip clip1;
+
+    // L2, the punch
+    float tune2 = 0.0f;
+    float penv2 = 0.0f;
+    float ptime2 = 0.0f;
+    float decay2 = 0.0f;
+    float decayTime2 = 0.0f; // 0.45·decay
+    float phase2 = 0.0f;
+    float vol2 = 0.0f;
+    float noiseCutoffMax2 = 0.0f; // 0.4·fs
+    Clip clip2;
+
+    // L3, the click
+    float tune3 = 0.0f;
+    float color3 = 0.0f;
+    float q3 = 0.0f;        // 2.5·color + 0.5
+    float colorMix3 = 0.0f; // 2·color, noise morph below color 0.5
+    float sineMix3 = 0.0f;  // m = 2·max(color − 0.5, 0)
+    float noiseMix3 = 0.0f; // 1 − 0.7·m
+    float decay3 = 0.0f;
+    float fadeStart3 = 0.0f; // 6·decay
+    float fadeLen3 = 0.0f;   // 2·decay
+    float phase3 = 0.0f;
+    float vol3 = 0.0f;
+    Clip clip3;
+
+    double length = 1e9; // samples
+
+    void set(const EngineParams& p, float sampleRate);
+};
+
+constexpr int kNumLayers = 3; // L1 body, L2 punch, L3 click
+
+// The three layer values of one voice sample, voice gain included.
+struct LayerValues
+{
+    float v[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+};
+
+// One sounding kick: body (L1), punch (L2) and click (L3).
+struct KickVoice
+{
+    static constexpr int32_t kReferenceNote = 36;
+    static constexpr uint32_t kClearedNoiseState = 0x9e3779b9u;
+    static constexpr float kNoiseFilterDamping = 1.4f;
+
+    bool active = false;
+    int32_t note = kReferenceNote;
+    double sampleCount = 0.0;
+    double length = 1e9; // samples
+    double phase[kNumLayers] = { 0.0, 0.0, 0.0 }; // cycles, [0, 1)
+    float gain = 1.0f;
+    float fadeStep = 0.0f; // gain per sample
+    dsp::Svf noiseFilter2;
+    dsp::Svf noiseFilter3;
+    uint32_t noiseState = kClearedNoiseState;
+
+    // Derived from the note and the current block; refreshed by beginBlock and start.
+    float noteRatio = 1.0f; // 2^((note − 36)/12)
+    float ratio = 1.0f;     // noteRatio, or 1 with Fixed Note
+
+    KickVoice() { clear(); }
+
+    // The state after construction and engine reset.
+    void clear();
+
+    // The state at a trigger; the engine seeds the noise state afterwards.
+    void start(int32_t newNote, const VoiceBlock& b);
+
+    // Starts a linear fade-out unless one is already running (the step is never negative).
+    void fadeOut(float step)
+    {
+        if (fadeStep <= 0.0f)
+            fadeStep = step;
+    }
+
+    // Block-constant parts that depend on the note (ratio and the L3 filter design).
+    void beginBlock(const VoiceBlock& b);
+
+    // One sample of an active voice; then applies the fade and the end test.
+    LayerValues sample(const VoiceBlock& b);
+};

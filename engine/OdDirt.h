@@ -1,0 +1,109 @@
+#pragma once
+
+#include "Dsp.h"
+#include "EngineTypes.h"
+
+#include <cmath>
+
+// Overdrive: drive curve, tone low-pass and dry/wet mix, with an optional hard clip.
+// Both channels share the settings; each keeps its own filter states.
+struct OdStage
+{
+    static constexpr int kFuzzMode = 3;
+
+    float toneState[2] = { 0.0f, 0.0f };
+    float dcState[2] = { 0.0f, 0.0f };
+    float toneCoef = 0.0f;
+    float dcCoef = 0.0f;
+
+    // Per-block values.
+    int mode = 0;
+    float driveGain = 1.0f;
+    float norm = 1.0f;
+    float mix = 0.0f;
+    bool clip = false;
+    bool active = false;
+
+    void reset();
+    void beginBlock(const EngineParams& p, float fs);
+
+    void process(float& L, float& R)
+    {
+        // Skipped entirely when dry and unclipped, so the filters hold their states.
+        if (!active)
+            return;
+        L = processChannel(L, 0);
+        R = processChannel(R, 1);
+    }
+
+private:
+    float processChannel(float x, int ch)
+    {
+        const float v = x * driveGain;
+        float w = norm * dsp::driveCurve(mode, v);
+        if (mode == kFuzzMode)
+        {
+            float& z = dcState[ch];
+            z = (w - z) * dcCoef + z;
+            w = w - z;
+        }
+        float& y = toneState[ch];
+        y = (w - y) * toneCoef + y;
+        float out = x + (y - x) * mix;
+        if (clip)
+            out = out < -1.0f ? -1.0f : (out > 1.0f ? 1.0f : out);
+        return out;
+    }
+};
+
+// Lo-fi: sample-and-hold rate reduction, word-length crush, resonant low-pass, soft clip.
+struct DirtStage
+{
+    dsp::Svf filter[2];
+    float held[2] = { 0.0f, 0.0f };
+    float holdPhase = 1.0f; // shared by both channels
+
+    // Per-block values.
+    float holdStep = 1.0f;
+    float quantScale = 1.0f;
+    float softNorm = 1.0f; // tanh of the soft clip drive
+    bool crush = false;
+    bool filterActive = false;
+    bool softClip = false;
+
+    void reset();
+    void beginBlock(const EngineParams& p, float fs);
+
+    void process(float& L, float& R)
+    {
+        if (holdStep < 1.0f)
+        {
+            holdPhase = holdPhase + holdStep;
+            if (holdPhase >= 1.0f)
+            {
+                held[0] = L;
+                held[1] = R;
+                holdPhase = holdPhase - 1.0f;
+            }
+            L = held[0];
+            R = held[1];
+        }
+        if (crush)
+        {
+            L = std::round(L * quantScale) / quantScale;
+            R = std::round(R * quantScale) / quantScale;
+        }
+        if (filterActive)
+        {
+            L = dsp::svfStep(filter[0], L).low;
+            R = dsp::svfStep(filter[1], R).low;
+        }
+        if (softClip)
+        {
+            L = std::tanh(kSoftClipDrive * L) / softNorm;
+            R = std::tanh(kSoftClipDrive * R) / softNorm;
+        }
+    }
+
+    static constexpr float kSoftClipDrive = 1.4f;
+};

@@ -1,0 +1,179 @@
+#pragma once
+
+#include "Dsp.h"
+#include "EngineTypes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+// Block figures the output section accumulates for the meter cells.
+struct OutputBlockFigures
+{
+    float compReduction = 0.0f;    // dB, largest of the block
+    float limiterReduction = 0.0f; // dB, largest of the block
+    float limiterDrive = 0.0f;     // largest absolute limiter input
+    float peakL = 0.0f;
+    float peakR = 0.0f;
+};
+
+// Smallest of the last n values pushed: a monotonic deque over a fixed array, giving the
+// same minimum as scanning a ring of the last n values, in amortised constant time.
+struct WindowMinimum
+{
+    static constexpr int kCapacity = 256; // power of two, at least the largest window
+    static constexpr uint32_t kMask = kCapacity - 1;
+
+    float value[kCapacity] = {};
+    uint32_t stamp[kCapacity] = {};
+    uint32_t head = 0; // oldest kept entry
+    uint32_t tail = 0; // one past the newest
+    uint32_t clock = 0;
+
+    void clear()
+    {
+        head = 0;
+        tail = 0;
+        clock = 0;
+    }
+
+    // Pushes v into a window of n (1..kCapacity) values and returns the window's minimum.
+    float push(float v, uint32_t n)
+    {
+        while (head != tail && clock - stamp[head & kMask] >= n)
+            ++head;
+        while (head != tail && value[(tail - 1) & kMask] >= v)
+            --tail;
+        value[tail & kMask] = v;
+        stamp[tail & kMask] = clock;
+        ++tail;
+        ++clock;
+        return value[head & kMask];
+    }
+};
+
+// EQ, Comp, limiter drive, look-ahead Limiter and Master.
+struct OutputStage
+{
+    static constexpr int kMinLookahead = 8;
+    static constexpr int kMaxLookahead = WindowMinimum::kCapacity;
+    static constexpr int kLimiterLineLength = 260;
+    static constexpr float kLookaheadSeconds = 0.0015f;
+
+    static int lookaheadFor(float fs)
+    {
+        const int n = static_cast<int>(std::lround(fs * kLookaheadSeconds));
+        return n < kMinLookahead ? kMinLookahead : (n > kMaxLookahead ? kMaxLookahead : n);
+    }
+
+    int lookahead = 64;
+    OutputBlockFigures figures;
+
+    dsp::EqBandSet eq[2];
+    float designedGains[4] = { 0.0f, 0.0f, 0.0f, 0.0f };
+    bool eqDesigned = false; // false forces a design at the next block
+
+    float compReduction = 0.0f; // dB, smoothed
+    dsp::DelayLine limiterLine[2];
+    WindowMinimum requiredGain;
+    float limiterGain = 1.0f;
+    float masterGain = -1.0f; // negative takes the target at the next block
+    float meanSquare[2] = { 0.0f, 0.0f };
+
+    // Per-block values.
+    float compAttack = 0.0f;
+    float compRelease = 0.0f;
+    float compThresh = 0.0f;
+    float compSlope = 0.0f;
+    float makeupGain = 1.0f;
+    float driveGain = 1.0f;
+    float ceiling = 1.0f;
+    float limiterAttackStep = 0.0f;  // 1 - attack coefficient
+    float limiterReleaseStep = 0.0f; // 1 - release coefficient
+    float masterTarget = 1.0f;
+    float meterStep = 0.0f; // 1 - meter coefficient
+    bool softClip = false;
+
+    void prepare(float fs);
+    void reset();
+    void beginBlock(const EngineParams& p, float fs);
+
+    void process(float& L, float& R)
+    {
+        L = eq[0].process(L);
+        R = eq[1].process(R);
+
+        const float level = dsp::gainToDb(std::max(std::fabs(L), std::fabs(R)));
+        const float over = level - compThresh;
+        float gr = 0.0f;
+        if (over > kKneeHalfDb)
+            gr = compSlope * over;
+        else if (over > -kKneeHalfDb)
+            gr = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
+        compReduction = (gr > compReduction ? compAttack : compRelease) * (compReduction - gr) + gr;
+        figures.compReduction = std::max(figures.compReduction, compReduction);
+
+        const float g = std::pow(10.0f, -compReduction * kDbToExponent);
+        L = g * makeupGain * L * driveGain;
+        R = g * makeupGain * R * driveGain;
+        figures.limiterDrive = std::max(figures.limiterDrive, std::max(std::fabs(L), std::fabs(R)));
+
+        if (softClip)
+        {
+            L = clipToCeiling(L);
+            R = clipToCeiling(R);
+        }
+
+        const float peak = std::max(std::fabs(L), std::fabs(R));
+        const float need = peak > ceiling ? ceiling / peak : 1.0f;
+        const float gmin = std::min(1.0f, requiredGain.push(need, static_cast<uint32_t>(lookahead)));
+        if (limiterGain > gmin)
+            limiterGain = limiterGain + limiterAttackStep * (gmin - limiterGain);
+        else
+            limiterGain = limiterGain + limiterReleaseStep * (gmin - limiterGain);
+
+        const float delay = static_cast<float>(lookahead);
+        limiterLine[0].write(L);
+        const float yL = clampToCeiling(limiterLine[0].read(delay) * limiterGain);
+        limiterLine[1].write(R);
+        const float yR = clampToCeiling(limiterLine[1].read(delay) * limiterGain);
+        // The gain never exceeds 1, where the reduction is 0 dB and the block figure stays put.
+        if (!(limiterGain >= 1.0f))
+            figures.limiterReduction = std::max(figures.limiterReduction, -dsp::gainToDb(limiterGain));
+
+        masterGain = masterGain + (masterTarget - masterGain) * kMasterGlide;
+        L = yL * masterGain;
+        R = yR * masterGain;
+
+        figures.peakL = std::max(figures.peakL, std::fabs(L));
+        figures.peakR = std::max(figures.peakR, std::fabs(R));
+        meanSquare[0] = meanSquare[0] + (L * L - meanSquare[0]) * meterStep;
+        meanSquare[1] = meanSquare[1] + (R * R - meanSquare[1]) * meterStep;
+    }
+
+    float linearCeiling() const { return ceiling; }
+    float rmsL() const { return std::sqrt(meanSquare[0]); }
+    float rmsR() const { return std::sqrt(meanSquare[1]); }
+
+private:
+    static constexpr float kKneeHalfDb = 3.0f; // 6 dB soft knee
+    static constexpr float kKneeDivisor = 12.0f;
+    static constexpr float kDbToExponent = 0.05f;
+    static constexpr float kClipKnee = 0.55f; // of the ceiling; linear below
+    static constexpr float kClipSpan = 0.45f;
+    static constexpr float kMasterGlide = 0.002f; // per sample
+
+    float clipToCeiling(float x) const
+    {
+        float u = x / ceiling;
+        const float au = std::fabs(u);
+        if (au > kClipKnee)
+        {
+            const float shaped = kClipKnee + kClipSpan * std::tanh((au - kClipKnee) / kClipSpan);
+            u = u > 0.0f ? shaped : -shaped;
+        }
+        return u * ceiling;
+    }
+
+    float clampToCeiling(float y) const { return y < -ceiling ? -ceiling : (y > ceiling ? ceiling : y); }
+};

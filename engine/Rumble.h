@@ -1,0 +1,89 @@
+#pragma once
+
+#include "Dsp.h"
+#include "EngineTypes.h"
+
+#include <cmath>
+
+// Ducked low-frequency tail: a mono comb/all-pass reverb of the kick, saturated,
+// low-passed with four poles, high-passed against sub-sonic build-up and added to both channels.
+struct RumbleStage
+{
+    static constexpr int kNumCombs = 6;
+    static constexpr int kNumAllPasses = 3;
+
+    struct Comb
+    {
+        dsp::DelayLine line;
+        float damp = 0.0f;
+    };
+
+    Comb combs[kNumCombs];
+    dsp::DelayLine allPasses[kNumAllPasses];
+    dsp::Svf lowpass[2];
+    float hpState = 0.0f;
+    float duckEnv = 0.0f;
+
+    // Per-block values.
+    float feedback = 0.7f;
+    float hpCoef = 0.0f;
+    float duckAttack = 0.0f;
+    float duckRelease = 0.0f;
+    float amount = 0.0f;
+    float duck = 0.0f;
+    bool active = false;
+
+    void prepare(float fs);
+    void reset();
+    void beginBlock(const EngineParams& p, float fs);
+
+    void process(float& L, float& R)
+    {
+        const float m = 0.5f * (L + R);
+        // The follower tracks the kick even while the tail is off, so ducking is right on switch-on.
+        const float a = std::fabs(m);
+        duckEnv = (a > duckEnv ? duckAttack : duckRelease) * (duckEnv - a) + a;
+        if (!active)
+            return;
+
+        const float in = kInputGain * m;
+        float sum = 0.0f;
+        for (auto& c : combs)
+        {
+            auto& buf = c.line.buf;
+            const auto slot = static_cast<size_t>(c.line.pos);
+            const float v = buf[slot];
+            c.damp = kDampKeep * c.damp + kDampTake * v;
+            c.line.write(c.damp * feedback + in);
+            sum = sum + v;
+        }
+        float x = sum;
+        for (auto& ap : allPasses)
+        {
+            const float b = ap.buf[static_cast<size_t>(ap.pos)];
+            ap.write(kAllPassGain * b + x);
+            x = b - x;
+        }
+        float y = std::tanh(kSaturation * x);
+        y = dsp::svfStep(lowpass[0], y).low;
+        y = dsp::svfStep(lowpass[1], y).low;
+        hpState = (y - hpState) * hpCoef + hpState;
+        y = y - hpState;
+
+        float d = kDuckDepth * duckEnv;
+        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
+        d = d * duck;
+        const float out = y * amount * kOutputGain * (1.0f - d);
+        L = L + out;
+        R = R + out;
+    }
+
+private:
+    static constexpr float kInputGain = 0.06f;
+    static constexpr float kDampKeep = 0.25f;
+    static constexpr float kDampTake = 0.75f;
+    static constexpr float kAllPassGain = 0.5f;
+    static constexpr float kSaturation = 2.2f;
+    static constexpr float kDuckDepth = 2.2f; // full duck from a follower level of 1/2.2
+    static constexpr float kOutputGain = 1.1f;
+};

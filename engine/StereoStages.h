@@ -1,0 +1,122 @@
+#pragma once
+
+#include "Dsp.h"
+#include "EngineTypes.h"
+
+#include <cmath>
+
+// Keeps the lows mono and widens the highs: boosted side plus the difference of two
+// slowly modulated short delays of the mid highs.
+struct WidenerStage
+{
+    dsp::DelayLine lineA;
+    dsp::DelayLine lineB;
+    float splitState[2] = { 0.0f, 0.0f };
+    float lfoPhase = 0.0f; // cycles
+
+    // Per-block values.
+    float splitCoef = 0.0f;
+    float lfoStep = 0.0f;
+    float width = 0.0f;
+    float fs = 48000.0f;
+    bool active = false;
+
+    void prepare(float sampleRate);
+    void reset();
+    void beginBlock(const EngineParams& p, float sampleRate);
+
+    void process(float& L, float& R)
+    {
+        if (!active)
+            return;
+        lfoPhase = lfoPhase + lfoStep;
+        if (lfoPhase >= 1.0f)
+            lfoPhase = lfoPhase - 1.0f;
+
+        float& zL = splitState[0];
+        float& zR = splitState[1];
+        zL = (L - zL) * splitCoef + zL;
+        zR = (R - zR) * splitCoef + zR;
+        const float hL = L - zL;
+        const float hR = R - zR;
+
+        const float v = 0.5f * (hL + hR);
+        lineA.write(v);
+        lineB.write(v);
+        const float angle = dsp::kTwoPi * lfoPhase;
+        const float dA = (kModDepthSeconds * std::sin(angle) + kDelayASeconds) * fs;
+        const float dB = (kModDepthSeconds * std::cos(angle) + kDelayBSeconds) * fs;
+        const float a = lineA.read(dA);
+        const float b = lineB.read(dB);
+
+        const float mid = 0.5f * (zL + zR) + v;
+        const float side = 0.5f * (hL - hR) * (1.0f + width);
+        const float k = kDelayMix * width;
+        L = mid + side + (a - b) * k;
+        R = mid - side + (b - a) * k;
+    }
+
+private:
+    static constexpr float kModDepthSeconds = 0.0018f;
+    static constexpr float kDelayASeconds = 0.007f;
+    static constexpr float kDelayBSeconds = 0.009f;
+    static constexpr float kDelayMix = 0.6f;
+};
+
+// Ping-pong echo: the mono input feeds the left line, left feeds right, right feeds back
+// into left; every pass is band-limited.
+struct DelayStage
+{
+    struct Line
+    {
+        dsp::DelayLine line;
+        float hpState = 0.0f;
+        float lpState = 0.0f;
+    };
+
+    Line left;
+    Line right;
+    float smoothedTime = -1.0f; // samples; negative takes the target at the next block
+
+    // Per-block values.
+    float targetTime = 0.0f;
+    float hpCoef = 0.0f;
+    float lpCoef = 0.0f;
+    float feedback = 0.0f;
+    float wet = 0.0f;
+    bool active = false;
+
+    void prepare(float fs);
+    void reset();
+    void beginBlock(const EngineParams& p, float fs);
+
+    void process(float& L, float& R)
+    {
+        if (!active)
+        {
+            // Flush the lines while off so that switching on starts from silence.
+            left.line.write(0.0f);
+            right.line.write(0.0f);
+            smoothedTime = targetTime;
+            return;
+        }
+        smoothedTime = smoothedTime + (targetTime - smoothedTime) * kTimeGlide;
+        const float a = left.line.read(smoothedTime);
+        const float e = right.line.read(smoothedTime);
+        feed(left, 0.5f * (L + R) + e * feedback);
+        feed(right, a * feedback);
+        L = L + a * wet;
+        R = R + e * wet;
+    }
+
+private:
+    static constexpr float kTimeGlide = 0.0005f; // per sample
+
+    void feed(Line& ln, float x)
+    {
+        ln.hpState = (x - ln.hpState) * hpCoef + ln.hpState;
+        x = x - ln.hpState;
+        ln.lpState = (x - ln.lpState) * lpCoef + ln.lpState;
+        ln.line.write(ln.lpState);
+    }
+};

@@ -1,0 +1,438 @@
+#include "PresetLibrary.h"
+
+#include "FactoryBank.h"
+#include "processor/ParamTable.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace
+{
+constexpr const char* kBankTag = "KarunUserBank";
+constexpr const char* kBankChildTag = "Preset";
+constexpr const char* kPresetTag = "KarunPreset";
+constexpr const char* kSlotAttribute = "slot";
+constexpr const char* kNameAttribute = "name";
+constexpr const char* kValuePrefix = "p_";
+constexpr int kValuePrefixLength = 2;
+constexpr const char* kUserCategory = "USER";
+constexpr const char* kBankFileName = "user_presets.xml";
+constexpr const char* kUnreadablePrefix = "user_presets.unreadable-";
+constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.#+";
+constexpr int kMaxNameLength = 24; // characters
+constexpr int kSlotDigits = 3;
+constexpr int kFirstUserIndex = kNumFactoryPresets;
+
+using SlotSet = std::bitset<kNumUserSlots>;
+
+juce::File bankFile()
+{
+    return presetFolder().getChildFile(kBankFileName);
+}
+
+std::vector<Preset> emptySlots()
+{
+    std::vector<Preset> slots;
+    slots.reserve(kNumUserSlots);
+    for (int slot = 0; slot < kNumUserSlots; ++slot)
+        slots.push_back(makeEmptySlot(slot));
+    return slots;
+}
+
+bool isTag(const juce::XmlElement& element, const char* tag)
+{
+    // XmlElement::hasTagName would assert on a case mismatch, which these files may carry.
+    return element.getTagName().equalsIgnoreCase(tag);
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file)
+{
+    juce::XmlDocument document(file); // reads through a FileInputSource
+    return document.getDocumentElement();
+}
+
+// The slot number the way atoi reads it; anything beyond two digits saturates out of range.
+int parseSlotNumber(const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    std::size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    int value = 0;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        value = std::min(value * 10 + (s[i] - '0'), kNumUserSlots);
+    return negative ? -value : value;
+}
+
+void readBankInto(const juce::XmlElement& root, std::vector<Preset>& slots, SlotSet* touched)
+{
+    for (const auto* child : root.getChildIterator())
+    {
+        if (!child->hasAttribute(kSlotAttribute))
+            continue;
+        const int slot = parseSlotNumber(child->getStringAttribute(kSlotAttribute));
+        if (slot < 0 || slot >= kNumUserSlots)
+            continue;
+        auto& target = slots[static_cast<std::size_t>(slot)];
+        target.category = kUserCategory;
+        target.name = sanitizePresetName(child->getStringAttribute(kNameAttribute), slot).toStdString();
+        target.values = parseValueAttributes(*child);
+        if (touched != nullptr)
+            touched->set(static_cast<std::size_t>(slot));
+    }
+}
+
+// Empty slots are alike whatever their name: none of them reaches the file.
+bool sameSlot(const Preset& a, const Preset& b)
+{
+    if (a.values.empty() || b.values.empty())
+        return a.values.empty() && b.values.empty();
+    return a.name == b.name && a.values == b.values;
+}
+
+// Keeps a bank file that could not be read next to it before it is replaced; never overwrites
+// an earlier copy.
+bool copyAside(const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto stem = kUnreadablePrefix + juce::Time::getCurrentTime().formatted("%Y%m%d-%H%M%S");
+    auto copy = folder.getChildFile(stem + ".xml");
+    for (int suffix = 2; copy.exists(); ++suffix)
+        copy = folder.getChildFile(stem + "-" + juce::String(suffix) + ".xml");
+    return file.copyFileTo(copy);
+}
+
+// The file name without folder and extension; either slash separates folders.
+juce::String nameFromPath(const juce::String& path)
+{
+    const int lastSeparator = std::max(path.lastIndexOfChar('\\'), path.lastIndexOfChar('/'));
+    const int lastDot = path.lastIndexOfChar('.');
+    if (lastSeparator + 1 < lastDot)
+        return path.substring(lastSeparator + 1, lastDot);
+    return path.substring(lastSeparator + 1);
+}
+} // namespace
+
+juce::File presetFolder()
+{
+    const auto folder = juce::File::getSpecialLocation(juce::File::userApplicationDataDirectory)
+                            .getChildFile("DrevikAudio")
+                            .getChildFile("KARUN");
+    folder.createDirectory();
+    return folder;
+}
+
+void addValueAttributes(juce::XmlElement& element, const ParamValues& values)
+{
+    for (const auto& [id, value] : values)
+        element.setAttribute(juce::Identifier(kValuePrefix + id), static_cast<double>(value));
+}
+
+ParamValues parseValueAttributes(const juce::XmlElement& element)
+{
+    ParamValues values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto attributeName = element.getAttributeName(i);
+        if (!attributeName.startsWith(kValuePrefix))
+            continue;
+        const auto id = attributeName.substring(kValuePrefixLength).toStdString();
+        if (findParamIndex(id.c_str()) < 0)
+            continue;
+        // "nan" and "inf" parse as numbers; a value that is no finite float names nothing.
+        const double value = element.getAttributeValue(i).getDoubleValue();
+        if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+            continue;
+        values[id] = static_cast<float>(value);
+    }
+    return values;
+}
+
+juce::String sanitizePresetName(const juce::String& name, int slot)
+{
+    auto result = name.trim().toUpperCase().retainCharacters(kNameCharacters);
+    if (result.isEmpty())
+        result = "MY KICK " + juce::String(slot + 1).paddedLeft('0', kSlotDigits);
+    return result.substring(0, kMaxNameLength);
+}
+
+PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
+    : apvts(tree), factory(buildFactoryBank()), user(emptySlots()), synced(emptySlots())
+{
+    loadUserBank();
+}
+
+const Preset& PresetLibrary::get(int index) const
+{
+    if (index < 0)
+        return factory[0];
+    index = std::min(index, kNumPrograms - 1);
+    if (index >= kFirstUserIndex)
+        return user[static_cast<std::size_t>(index - kFirstUserIndex)];
+    return factory[static_cast<std::size_t>(index)];
+}
+
+juce::String PresetLibrary::displayName(int index) const
+{
+    const Preset& preset = get(index);
+    const auto name = juce::String::fromUTF8(preset.name.c_str());
+    if (preset.category.empty())
+        return name;
+    return juce::String::fromUTF8(preset.category.c_str()) + " / " + name;
+}
+
+void PresetLibrary::apply(int index)
+{
+    if (index < 0)
+    {
+        index = 0;
+    }
+    else
+    {
+        index = std::min(index, kNumPrograms - 1);
+        if (index >= kFirstUserIndex && isSlotEmpty(index - kFirstUserIndex))
+            return;
+    }
+    current = index;
+    const Preset& entry = get(index);
+
+    // Every parameter is written, so a preset defines the whole sound.
+    for (const auto& spec : paramSpecs())
+    {
+        auto* param = apvts.getParameter(spec.id);
+        if (param == nullptr)
+            continue;
+        const auto found = entry.values.find(spec.id);
+        const float target = found != entry.values.end() ? found->second : spec.def;
+        const auto& range = param->getNormalisableRange();
+        const float normalised = range.convertTo0to1(range.snapToLegalValue(target));
+        param->beginChangeGesture();
+        param->setValueNotifyingHost(normalised);
+        param->endChangeGesture();
+    }
+}
+
+void PresetLibrary::step(int delta)
+{
+    int index = current;
+    for (int tries = 0; tries < kNumPrograms; ++tries)
+    {
+        index = (index + delta + kNumPrograms) % kNumPrograms;
+        if (index < kFirstUserIndex || !isSlotEmpty(index - kFirstUserIndex))
+        {
+            apply(index);
+            return;
+        }
+    }
+}
+
+ParamValues PresetLibrary::captureValues() const
+{
+    ParamValues values;
+    for (const auto& spec : paramSpecs())
+    {
+        const auto* param = apvts.getParameter(spec.id);
+        if (param == nullptr)
+            continue;
+        const auto& range = param->getNormalisableRange();
+        values[spec.id] = range.snapToLegalValue(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, param->getValue())));
+    }
+    return values;
+}
+
+void PresetLibrary::storeToSlot(int slot, const juce::String& name)
+{
+    slot = juce::jlimit(0, kNumUserSlots - 1, slot);
+    auto& target = user[static_cast<std::size_t>(slot)];
+    target.category = kUserCategory;
+    target.name = sanitizePresetName(name, slot).toStdString();
+    target.values = captureValues();
+    current = kFirstUserIndex + slot;
+    SlotSet changed;
+    changed.set(static_cast<std::size_t>(slot));
+    writeBank(changed);
+}
+
+void PresetLibrary::clearSlot(int slot)
+{
+    slot = juce::jlimit(0, kNumUserSlots - 1, slot);
+    user[static_cast<std::size_t>(slot)] = makeEmptySlot(slot);
+    if (current == kFirstUserIndex + slot)
+        current = 0;
+    SlotSet changed;
+    changed.set(static_cast<std::size_t>(slot));
+    writeBank(changed);
+}
+
+bool PresetLibrary::isSlotEmpty(int slot) const
+{
+    if (slot < 0 || slot >= kNumUserSlots)
+        return true;
+    return user[static_cast<std::size_t>(slot)].values.empty();
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::makeUserBankXml() const
+{
+    auto root = std::make_unique<juce::XmlElement>(kBankTag);
+    for (int slot = 0; slot < kNumUserSlots; ++slot)
+    {
+        const Preset& preset = user[static_cast<std::size_t>(slot)];
+        if (preset.values.empty())
+            continue;
+        auto* child = root->createNewChildElement(kBankChildTag);
+        child->setAttribute(kSlotAttribute, slot);
+        child->setAttribute(kNameAttribute, juce::String::fromUTF8(preset.name.c_str()));
+        addValueAttributes(*child, preset.values);
+    }
+    return root;
+}
+
+void PresetLibrary::readUserBank(const juce::XmlElement& root)
+{
+    readBankInto(root, user, nullptr);
+}
+
+void PresetLibrary::loadUserBank()
+{
+    const auto file = bankFile();
+    if (!file.existsAsFile())
+        return;
+    const auto root = parseXmlFile(file);
+    if (root == nullptr || !isTag(*root, kBankTag))
+        return;
+    readUserBank(*root);
+    synced = emptySlots();
+    readBankInto(*root, synced, nullptr);
+}
+
+void PresetLibrary::saveUserBank()
+{
+    // The slots edited here since the last read or write are this instance's own.
+    SlotSet changed;
+    for (int slot = 0; slot < kNumUserSlots; ++slot)
+    {
+        const auto s = static_cast<std::size_t>(slot);
+        changed.set(s, !sameSlot(user[s], synced[s]));
+    }
+    writeBank(changed);
+}
+
+PresetLibrary::BankFileState PresetLibrary::readBankFile(std::vector<Preset>& slots) const
+{
+    const auto file = bankFile();
+    if (!file.existsAsFile())
+        return BankFileState::Missing;
+    const auto root = parseXmlFile(file);
+    if (root == nullptr || !isTag(*root, kBankTag))
+        return BankFileState::Unreadable;
+    readBankInto(*root, slots, nullptr);
+    return BankFileState::Readable;
+}
+
+PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, std::vector<Preset>& onDisk)
+{
+    onDisk = emptySlots();
+    const auto state = readBankFile(onDisk);
+    // A missing or unreadable file tells nothing about other instances' slots.
+    if (state != BankFileState::Readable)
+        return state;
+    for (int slot = 0; slot < kNumUserSlots; ++slot)
+    {
+        const auto s = static_cast<std::size_t>(slot);
+        if (keep[s] || sameSlot(onDisk[s], synced[s]))
+            continue;
+        user[s] = onDisk[s].values.empty() ? makeEmptySlot(slot) : onDisk[s];
+    }
+    return state;
+}
+
+void PresetLibrary::writeBank(const SlotSet& changed)
+{
+    std::vector<Preset> onDisk;
+    const auto state = mergeFromFile(changed, onDisk);
+    const auto file = bankFile();
+    if (state == BankFileState::Unreadable && !copyAside(file))
+        return; // never replace a file that could not be kept
+
+    // writeTo goes through a temporary file in the same folder and renames it over the bank,
+    // so a failed write leaves the previous file whole.
+    const auto xml = makeUserBankXml();
+    if (xml->writeTo(file))
+    {
+        synced = emptySlots();
+        readBankInto(*xml, synced, nullptr);
+    }
+    else if (state == BankFileState::Readable)
+    {
+        synced = std::move(onDisk);
+    }
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::makePresetXml() const
+{
+    auto root = std::make_unique<juce::XmlElement>(kPresetTag);
+    root->setAttribute(kNameAttribute, displayName(current));
+    addValueAttributes(*root, captureValues());
+    return root;
+}
+
+bool PresetLibrary::exportPresetFile(const juce::File& file) const
+{
+    return makePresetXml()->writeTo(file);
+}
+
+bool PresetLibrary::exportBankFile(const juce::File& file) const
+{
+    return makeUserBankXml()->writeTo(file);
+}
+
+int PresetLibrary::importPresetFile(const juce::File& file)
+{
+    const auto root = parseXmlFile(file);
+    if (root == nullptr || !isTag(*root, kPresetTag))
+        return -1;
+
+    // Take over what other instances stored since, so that the free slot chosen is free on disk too.
+    std::vector<Preset> onDisk;
+    mergeFromFile({}, onDisk);
+
+    int slot = kNumUserSlots - 1; // all in use: the last slot is overwritten
+    for (int s = 0; s < kNumUserSlots; ++s)
+        if (isSlotEmpty(s))
+        {
+            slot = s;
+            break;
+        }
+
+    auto name = root->hasAttribute(kNameAttribute) ? root->getStringAttribute(kNameAttribute)
+                                                   : nameFromPath(file.getFullPathName());
+    if (name.contains(" / "))
+        name = name.fromFirstOccurrenceOf(" / ", false, false); // export writes "CATEGORY / NAME"
+
+    auto& target = user[static_cast<std::size_t>(slot)];
+    target.category = kUserCategory;
+    target.name = sanitizePresetName(name, slot).toStdString();
+    target.values = parseValueAttributes(*root);
+
+    SlotSet changed;
+    changed.set(static_cast<std::size_t>(slot));
+    writeBank(changed);
+    apply(kFirstUserIndex + slot);
+    return slot;
+}
+
+bool PresetLibrary::importBankFile(const juce::File& file)
+{
+    const auto root = parseXmlFile(file);
+    if (root == nullptr || !isTag(*root, kBankTag))
+        return false;
+    SlotSet imported;
+    readBankInto(*root, user, &imported);
+    writeBank(imported);
+    return true;
+}

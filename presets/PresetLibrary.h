@@ -1,0 +1,76 @@
+#pragma once
+
+#include "Preset.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <bitset>
+#include <memory>
+#include <vector>
+
+// The per-user folder that holds the user bank; created on demand.
+juce::File presetFolder();
+
+// "p_" + id attributes, in map order.
+void addValueAttributes(juce::XmlElement& element, const ParamValues& values);
+
+// The reverse of addValueAttributes: known ids only, non-finite numbers ignored.
+ParamValues parseValueAttributes(const juce::XmlElement& element);
+
+juce::String sanitizePresetName(const juce::String& name, int slot);
+
+// 100 factory presets and 100 user slots in one index space of 200 programs.
+class PresetLibrary
+{
+public:
+    explicit PresetLibrary(juce::AudioProcessorValueTreeState& tree);
+
+    const Preset& get(int index) const;
+    juce::String displayName(int index) const;
+    void apply(int index);
+    void step(int delta);
+    ParamValues captureValues() const;
+    void storeToSlot(int slot, const juce::String& name);
+    void clearSlot(int slot);
+
+    std::unique_ptr<juce::XmlElement> makeUserBankXml() const;
+    void readUserBank(const juce::XmlElement& root);
+    void loadUserBank();
+    void saveUserBank();
+
+    std::unique_ptr<juce::XmlElement> makePresetXml() const;
+    bool exportPresetFile(const juce::File& file) const;
+    bool exportBankFile(const juce::File& file) const;
+    int importPresetFile(const juce::File& file);
+    bool importBankFile(const juce::File& file);
+
+    bool isSlotEmpty(int slot) const;
+
+    juce::AudioProcessorValueTreeState& apvts;
+    std::vector<Preset> factory;
+    std::vector<Preset> user;
+    int current = 0;
+
+private:
+    using SlotSet = std::bitset<kNumUserSlots>;
+
+    enum class BankFileState
+    {
+        Missing,
+        Unreadable,
+        Readable
+    };
+
+    // Reads the bank file into `slots` (100 entries, empty where the file holds nothing).
+    BankFileState readBankFile(std::vector<Preset>& slots) const;
+
+    // Takes over every slot that the file now holds differently from what this instance last
+    // read or wrote, except the slots in `keep`; returns what the file held.
+    BankFileState mergeFromFile(const SlotSet& keep, std::vector<Preset>& onDisk);
+
+    // Read-merge-write: the slots in `changed` are this instance's, the rest follow the file.
+    void writeBank(const SlotSet& changed);
+
+    // The bank file as this instance last read or wrote it, slot by slot.
+    std::vector<Preset> synced;
+};

@@ -1,0 +1,144 @@
+#include "processor/PluginProcessor.h"
+
+#include "ui/PluginEditor.h"
+
+namespace
+{
+constexpr double kTailSeconds = 2.5;
+constexpr int kMinScratchSamples = 512;
+} // namespace
+
+KarunAudioProcessor::KarunAudioProcessor()
+    : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()),
+      presets(apvts)
+{
+    for (const auto& spec : paramSpecs())
+        rawParams.push_back(apvts.getRawParameterValue(spec.id));
+    engine.meters = &meters;
+    presets.apply(0);
+}
+
+const juce::String KarunAudioProcessor::getName() const
+{
+    return "KARUN";
+}
+
+void KarunAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    engine.prepare(sampleRate);
+    monoScratch.resize(static_cast<size_t>(juce::jmax(kMinScratchSamples, maximumExpectedSamplesPerBlock)), 0.0f);
+    // The output lags the input by the engine's true delay; report exactly that.
+    const int latency = engine.latencySamples();
+    if (latency != getLatencySamples())
+        setLatencySamples(latency);
+}
+
+void KarunAudioProcessor::releaseResources() {}
+
+void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+    const int n = buffer.getNumSamples();
+
+    TriggerEvent events[kMaxEventsPerBlock];
+    const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
+
+    const EngineParams params = getEngineParams();
+    buffer.clear();
+
+    float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
+    if (left != nullptr && buffer.getNumChannels() >= 2)
+    {
+        engine.render(left, buffer.getWritePointer(1), n, params, events, count, nullptr);
+    }
+    else if (left != nullptr)
+    {
+        if (monoScratch.size() < static_cast<size_t>(n))
+            monoScratch.resize(static_cast<size_t>(n));
+        engine.render(left, monoScratch.data(), n, params, events, count, nullptr);
+        for (int i = 0; i < n; ++i)
+            left[i] = (left[i] + monoScratch[static_cast<size_t>(i)]) * 0.5f;
+    }
+
+    midi.clear();
+}
+
+int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger,
+                                              TriggerEvent* events)
+{
+    constexpr juce::uint8 kNoteOnStatus = 0x90;
+    int count = 0;
+    if (uiTrigger)
+        events[count++] = { 0, kUiTriggerNote };
+
+    for (const auto metadata : midi)
+    {
+        if (count >= kMaxEventsPerBlock)
+            break;
+        const auto* data = metadata.data;
+        if (metadata.numBytes < 3 || (data[0] & 0xf0) != kNoteOnStatus || data[2] == 0)
+            continue;
+        const int offset = juce::jlimit(0, juce::jmax(numSamples - 1, 0), metadata.samplePosition);
+        events[count++] = { offset, data[1] };
+    }
+    return count;
+}
+
+double KarunAudioProcessor::getTailLengthSeconds() const
+{
+    return kTailSeconds;
+}
+
+bool KarunAudioProcessor::acceptsMidi() const
+{
+    return true;
+}
+
+bool KarunAudioProcessor::producesMidi() const
+{
+    return false;
+}
+
+juce::AudioProcessorEditor* KarunAudioProcessor::createEditor()
+{
+    return new KarunAudioProcessorEditor(*this);
+}
+
+bool KarunAudioProcessor::hasEditor() const
+{
+    return true;
+}
+
+int KarunAudioProcessor::getNumPrograms()
+{
+    return kNumPrograms;
+}
+
+int KarunAudioProcessor::getCurrentProgram()
+{
+    return presets.current;
+}
+
+void KarunAudioProcessor::setCurrentProgram(int index)
+{
+    presets.apply(index);
+}
+
+const juce::String KarunAudioProcessor::getProgramName(int index)
+{
+    return presets.displayName(index);
+}
+
+void KarunAudioProcessor::changeProgramName(int, const juce::String&) {}
+
+bool KarunAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
+{
+    const auto out = layouts.getMainOutputChannelSet();
+    return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new KarunAudioProcessor();
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "engine/EngineTypes.h"
+#include "engine/KickEngine.h"
+#include "presets/PresetLibrary.h"
+#include "processor/ParamTable.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <vector>
+
+// Text the host shows for a value of the row `spec`.
+juce::String formatParamValue(const ParamSpec& spec, float value);
+
+class KarunAudioProcessor : public juce::AudioProcessor
+{
+public:
+    static constexpr int kMaxEventsPerBlock = 64;
+    static constexpr int kUiTriggerNote = 36;
+
+    KarunAudioProcessor();
+    ~KarunAudioProcessor() override = default;
+
+    const juce::String getName() const override;
+    void prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override;
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;
+    using juce::AudioProcessor::processBlock;
+
+    double getTailLengthSeconds() const override;
+    bool acceptsMidi() const override;
+    bool producesMidi() const override;
+
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override;
+
+    int getNumPrograms() override;
+    int getCurrentProgram() override;
+    void setCurrentProgram(int index) override;
+    const juce::String getProgramName(int index) override;
+    void changeProgramName(int index, const juce::String& newName) override;
+
+    void getStateInformation(juce::MemoryBlock& destData) override;
+    void setStateInformation(const void* data, int sizeInBytes) override;
+
+    bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
+
+    EngineParams getEngineParams() const;
+
+    // The block's trigger events: the editor's trigger first, then note-ons with a non-zero
+    // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
+    static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger,
+                                    TriggerEvent* events);
+    static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+
+    juce::AudioProcessorValueTreeState apvts;
+    PresetLibrary presets;
+    EngineMeters meters;
+    std::atomic<bool> triggerPending { false };
+
+private:
+    float rawValue(const char* id) const;
+
+    KickEngine engine;
+    std::vector<std::atomic<float>*> rawParams;
+    std::vector<float> monoScratch;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
+};

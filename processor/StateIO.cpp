@@ -1,0 +1,66 @@
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+
+namespace
+{
+const juce::Identifier kPresetIndex { "presetIndex" };
+const juce::Identifier kStateVersion { "stateVersion" };
+const juce::Identifier kParamTag { "PARAM" };
+const juce::Identifier kValue { "value" };
+constexpr int kStateVersionNumber = 1;
+
+const juce::Identifier kIdProperty { "id" };
+
+// JUCE resets a parameter that has no child in the restored tree to its default, and reads "nan"
+// or "inf" as numbers that would reach the engine unsnapped. Both keep their current value
+// instead: missing or non-finite entries are filled in from the live parameters.
+void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
+{
+    for (const auto& spec : paramSpecs())
+    {
+        const float current = apvts.getRawParameterValue(spec.id)->load();
+        auto child = tree.getChildWithProperty(kIdProperty, juce::String(spec.id));
+        if (!child.isValid())
+        {
+            child = juce::ValueTree(kParamTag);
+            child.setProperty(kIdProperty, juce::String(spec.id), nullptr);
+            child.setProperty(kValue, current, nullptr);
+            tree.appendChild(child, nullptr);
+            continue;
+        }
+        for (int i = 0; i < tree.getNumChildren(); ++i)
+        {
+            auto entry = tree.getChild(i);
+            if (entry.getProperty(kIdProperty).toString() == spec.id
+                && !std::isfinite(entry.getProperty(kValue).toString().getDoubleValue()))
+                entry.setProperty(kValue, current, nullptr);
+        }
+    }
+}
+} // namespace
+
+void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
+{
+    auto state = apvts.copyState();
+    state.setProperty(kPresetIndex, presets.current, nullptr);
+    state.setProperty(kStateVersion, kStateVersionNumber, nullptr);
+    if (auto xml = state.createXml())
+        copyXmlToBinary(*xml, destData);
+}
+
+void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
+{
+    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml(*xml);
+    if (!tree.isValid())
+        return;
+    keepCurrentValuesWhereUnusable(tree, apvts);
+    apvts.replaceState(tree);
+
+    const int index = static_cast<int>(apvts.state.getProperty(kPresetIndex, 0));
+    presets.current = juce::jlimit(0, kNumPrograms - 1, index);
+}

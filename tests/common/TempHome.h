@@ -1,0 +1,24 @@
+#pragma once
+
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+
+// Points HOME and XDG_CONFIG_HOME at a fresh temporary folder, once per process, so that no
+// test ever reads or writes the real user's preset folder. Call before constructing a processor.
+inline const std::string& useTemporaryHome()
+{
+    static const std::string home = []
+    {
+        char pattern[] = "/tmp/karun-test-home-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        std::string dir = made != nullptr ? made : "/tmp/karun-test-home";
+        const std::string config = dir + "/.config";
+        mkdir(dir.c_str(), 0700);
+        mkdir(config.c_str(), 0700);
+        setenv("HOME", dir.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        return dir;
+    }();
+    return home;
+}

@@ -1,0 +1,320 @@
+#include "engine/Dsp.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Magnitude response of one biquad at frequency f.
+double biquadGainDb(const dsp::Biquad& q, double f, double fs)
+{
+    const double w = dsp::kTwoPiD * f / fs;
+    const double c1 = std::cos(w), s1 = std::sin(w), c2 = std::cos(2 * w), s2 = std::sin(2 * w);
+    const double nr = q.b0 + q.b1 * c1 + q.b2 * c2, ni = -(q.b1 * s1 + q.b2 * s2);
+    const double dr = 1.0 + q.a1 * c1 + q.a2 * c2, di = -(q.a1 * s1 + q.a2 * s2);
+    return 10.0 * std::log10((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+
+double setGainDb(const dsp::EqBandSet& s, double f, double fs)
+{
+    double db = 0.0;
+    for (const auto& b : s.bands)
+        db += biquadGainDb(b, f, fs);
+    return db;
+}
+} // namespace
+
+TEST(Dsp, GainToDb)
+{
+    struct Case
+    {
+        float in;
+        float db;
+    };
+    const Case cases[] = { { 0.0f, -180.0f }, { 1e-9f, -180.0f }, { -1.0f, -180.0f },
+                           { 1.0f, 0.0f },    { 10.0f, 20.0f },   { 0.5f, -6.0206f } };
+    for (const auto& c : cases)
+        EXPECT_NEAR(dsp::gainToDb(c.in), c.db, 1e-4f) << c.in;
+    // The threshold is strict: the next float above 1e-9 already takes the logarithm.
+    EXPECT_GT(dsp::gainToDb(std::nextafter(1e-9f, 1.0f)), -180.1f);
+    EXPECT_LT(dsp::gainToDb(std::nextafter(1e-9f, 1.0f)), -179.9f);
+}
+
+TEST(Dsp, SvfDesignLimits)
+{
+    struct Case
+    {
+        float cutoff, q, fs;
+        float designedHz, k;
+    };
+    const Case cases[] = {
+        { 5.0f, 0.707f, 48000.0f, 10.0f, 1.0f / 0.707f },     // raised to 10 Hz
+        { 30000.0f, 1.0f, 48000.0f, 21600.0f, 1.0f },         // capped at 0.45·fs
+        { 1000.0f, 0.0f, 48000.0f, 1000.0f, 20.0f },          // Q floored at 0.05
+        { 19799.0f, 0.6f, 44100.0f, 19799.0f, 1.0f / 0.6f },  // just under 0.45·44100
+        { 19799.0f, 0.6f, 22050.0f, 9922.5f, 1.0f / 0.6f },   // above 0.45·22050
+    };
+    for (const auto& c : cases)
+    {
+        dsp::SvfCoeffs s;
+        const float g = dsp::designSvf(s, c.cutoff, c.q, c.fs);
+        EXPECT_FLOAT_EQ(g, std::tan(dsp::kPi * c.designedHz / c.fs)) << c.cutoff << " at " << c.fs;
+        EXPECT_EQ(g, s.g);
+        EXPECT_FLOAT_EQ(s.k, c.k);
+        EXPECT_FLOAT_EQ(s.a1, 1.0f / (1.0f + g * (g + s.k)));
+        EXPECT_FLOAT_EQ(s.a3, g * s.a2);
+    }
+}
+
+TEST(Dsp, SvfPassesDcAndResonatesAtCutoff)
+{
+    constexpr float fs = 48000.0f;
+    dsp::Svf lp;
+    dsp::designSvf(lp, 1000.0f, 0.707f, fs);
+    dsp::SvfOut o {};
+    for (int i = 0; i < 4800; ++i)
+        o = dsp::svfStep(lp, 1.0f);
+    EXPECT_NEAR(o.low, 1.0f, 1e-5f);
+    EXPECT_NEAR(o.band, 0.0f, 1e-5f);
+
+    // At the cutoff the band output peaks at Q times the input amplitude.
+    dsp::Svf bp;
+    dsp::designSvf(bp, 1000.0f, 4.0f, fs);
+    float peak = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+    {
+        const float x = std::sin(dsp::kTwoPi * 1000.0f * static_cast<float>(i) / fs);
+        const float b = dsp::svfStep(bp, x).band;
+        if (i > 24000)
+            peak = std::fmax(peak, std::fabs(b));
+    }
+    EXPECT_NEAR(peak, 4.0f, 0.02f);
+}
+
+TEST(Dsp, EqBandsFlatAtZeroGain)
+{
+    for (double fs : { 44100.0, 48000.0, 96000.0 })
+    {
+        dsp::EqBandSet s;
+        dsp::designEqBands(s, 0.0f, 0.0f, 0.0f, 0.0f, fs);
+        std::vector<float> out;
+        for (int i = 0; i < 64; ++i)
+            out.push_back(s.process(i == 0 ? 1.0f : 0.0f));
+        EXPECT_NEAR(out[0], 1.0f, 1e-6f) << fs;
+        for (int i = 1; i < 64; ++i)
+            EXPECT_NEAR(out[static_cast<size_t>(i)], 0.0f, 1e-6f) << fs << " sample " << i;
+    }
+}
+
+TEST(Dsp, EqBandGains)
+{
+    struct Case
+    {
+        float low, lowMid, highMid, high;
+        double freq, expectDb, tolDb;
+    };
+    const Case cases[] = {
+        { 12.0f, 0.0f, 0.0f, 0.0f, 0.0, 12.0, 0.05 },     // low shelf at DC (float coefficients)
+        { 0.0f, 6.0f, 0.0f, 0.0f, 320.0, 6.0, 1e-3 },     // peak at its centre
+        { 0.0f, 0.0f, -9.0f, 0.0f, 2800.0, -9.0, 1e-3 },  // cut at its centre
+        { 0.0f, 0.0f, 0.0f, 12.0f, 23000.0, 12.0, 0.2 },  // high shelf near Nyquist
+        { -12.0f, 0.0f, 0.0f, 0.0f, 20000.0, 0.0, 1e-2 }, // low shelf leaves the highs
+    };
+    for (const auto& c : cases)
+    {
+        dsp::EqBandSet s;
+        dsp::designEqBands(s, c.low, c.lowMid, c.highMid, c.high, 48000.0);
+        EXPECT_NEAR(setGainDb(s, c.freq, 48000.0), c.expectDb, c.tolDb) << c.freq;
+    }
+}
+
+TEST(Dsp, EqDesignLeavesStates)
+{
+    dsp::EqBandSet s;
+    s.bands[2].s1 = 0.25f;
+    s.bands[3].s2 = -0.5f;
+    dsp::designEqBands(s, 3.0f, 3.0f, 3.0f, 3.0f, 48000.0);
+    EXPECT_EQ(s.bands[2].s1, 0.25f);
+    EXPECT_EQ(s.bands[3].s2, -0.5f);
+}
+
+TEST(Dsp, HighShelfStableAtLowRates)
+{
+    // 9 kHz reaches Nyquist at 18 kHz and below; the shelf then sits at 0.45·fs instead.
+    for (double fs : { 11025.0, 16000.0, 18000.0 })
+    {
+        EXPECT_DOUBLE_EQ(dsp::highShelfFrequency(fs), 0.45 * fs);
+        for (float gain : { -12.0f, 6.0f, 12.0f })
+        {
+            dsp::EqBandSet s;
+            dsp::designEqBands(s, 0.0f, 0.0f, 0.0f, gain, fs);
+            float peak = 0.0f;
+            uint32_t noise = 1u;
+            for (int i = 0; i < 20000; ++i)
+            {
+                const float y = s.process(dsp::noiseStep(noise));
+                ASSERT_TRUE(std::isfinite(y)) << fs << " Hz, " << gain << " dB";
+                peak = std::fmax(peak, std::fabs(y));
+            }
+            EXPECT_LT(peak, 20.0f) << fs << " Hz, " << gain << " dB";
+            EXPECT_NEAR(setGainDb(s, 0.0, fs), 0.0, 1e-3);
+        }
+    }
+    EXPECT_DOUBLE_EQ(dsp::highShelfFrequency(44100.0), 9000.0);
+}
+
+TEST(Dsp, SoftClip)
+{
+    for (float x : { -3.0f, -0.25f, 0.0f, 0.7f, 5.0f })
+    {
+        EXPECT_EQ(dsp::softClip(x, 0.0005f), x);
+        EXPECT_EQ(dsp::softClip(x, 0.0f), x);
+    }
+    for (float amount : { 0.0006f, 0.1f, 0.25f, 0.5f, 1.0f })
+    {
+        EXPECT_FLOAT_EQ(dsp::softClip(1.0f, amount), 1.0f) << amount;
+        EXPECT_FLOAT_EQ(dsp::softClip(-1.0f, amount), -1.0f) << amount;
+        EXPECT_EQ(dsp::softClip(-0.3f, amount), -dsp::softClip(0.3f, amount));
+        EXPECT_GT(dsp::softClip(0.3f, amount), 0.3f) << "a soft clip lifts what lies below full scale";
+    }
+    EXPECT_FLOAT_EQ(dsp::softClip(0.5f, 1.0f), std::tanh(5.0f) / std::tanh(10.0f));
+}
+
+TEST(Dsp, DriveCurves)
+{
+    struct Case
+    {
+        int mode;
+        float in, out;
+    };
+    const float e1 = 1.0f - std::exp(-1.0f);
+    const Case cases[] = {
+        { 0, 0.0f, 0.0f },
+        { 0, 1.0f, std::tanh(1.25f) - std::tanh(0.25f) },
+        { 1, 1.0f, e1 },
+        { 1, -1.0f, -e1 },
+        { 1, 0.0f, 0.0f },
+        { 2, 0.5f, std::tanh(0.5f) },
+        { 2, -0.5f, 0.75f * std::tanh(-0.8f) },
+        { 3, 100.0f, 1.15f },
+        { 3, -100.0f, -0.45f },
+        { 3, 0.0f, 0.0f },
+        { 7, 100.0f, 1.15f },
+        { 7, -100.0f, -0.45f },
+        { -1, -100.0f, -0.45f },
+    };
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(dsp::driveCurve(c.mode, c.in), c.out) << "mode " << c.mode << " in " << c.in;
+    EXPECT_EQ(dsp::driveCurve(7, 0.3f), dsp::driveCurve(3, 0.3f));
+}
+
+TEST(Dsp, OnePoleCoefficient)
+{
+    EXPECT_FLOAT_EQ(dsp::onePoleCoef(1000.0f, 48000.0f), 1.0f - std::exp(-dsp::kTwoPi * 1000.0f / 48000.0f));
+    // Cut-offs are capped at 0.49·fs.
+    EXPECT_EQ(dsp::onePoleCoef(30000.0f, 48000.0f), dsp::onePoleCoef(23520.0f, 48000.0f));
+    EXPECT_LT(dsp::onePoleCoef(23000.0f, 48000.0f), dsp::onePoleCoef(23520.0f, 48000.0f));
+
+    // The low-pass step settles on DC; the high-pass output (x − z) goes to 0.
+    const float c = dsp::onePoleCoef(170.0f, 48000.0f);
+    float z = 0.0f;
+    for (int i = 0; i < 48000; ++i)
+        z = (1.0f - z) * c + z;
+    EXPECT_NEAR(z, 1.0f, 1e-5f);
+    EXPECT_NEAR(1.0f - z, 0.0f, 1e-5f);
+}
+
+TEST(Dsp, TimeConstant)
+{
+    // After T·fs samples the follower has covered 1 − 1/e of the way to its target.
+    const float r = dsp::timeCoef(0.01f, 48000.0f);
+    EXPECT_FLOAT_EQ(r, dsp::timeCoefSamples(480.0f));
+    float y = 0.0f;
+    for (int i = 0; i < 480; ++i)
+        y = r * (y - 1.0f) + 1.0f;
+    EXPECT_NEAR(y, 1.0f - std::exp(-1.0f), 1e-3f);
+}
+
+TEST(Dsp, NoiseStep)
+{
+    uint32_t zero = 0;
+    EXPECT_EQ(dsp::noiseStep(zero), 0.0f);
+    EXPECT_EQ(zero, 0u);
+
+    uint32_t s = 1;
+    EXPECT_FLOAT_EQ(dsp::noiseStep(s), 270369.0f * 4.656613e-10f);
+    EXPECT_EQ(s, 270369u);
+
+    // Signed reading: the top bit makes the value negative; the full range stays in [-1, 1).
+    s = 0x9e3779b9u;
+    double sum = 0.0;
+    float lo = 1.0f, hi = -1.0f;
+    for (int i = 0; i < 100000; ++i)
+    {
+        const float v = dsp::noiseStep(s);
+        sum += v;
+        lo = std::fmin(lo, v);
+        hi = std::fmax(hi, v);
+    }
+    EXPECT_GE(lo, -1.0f);
+    EXPECT_LT(hi, 1.0f);
+    EXPECT_LT(lo, -0.99f);
+    EXPECT_GT(hi, 0.99f);
+    EXPECT_NEAR(sum / 100000.0, 0.0, 0.01);
+}
+
+TEST(Dsp, DelayLineWriteWraps)
+{
+    dsp::DelayLine d;
+    d.resize(3);
+    d.write(1.0f);
+    d.write(2.0f);
+    d.write(3.0f);
+    EXPECT_EQ(d.pos, 0);
+    d.write(4.0f);
+    EXPECT_EQ(d.pos, 1);
+    EXPECT_EQ(d.buf[0], 4.0f);
+}
+
+TEST(Dsp, DelayLineReads)
+{
+    struct Case
+    {
+        const char* what;
+        int length;
+        int writes; // values 1, 2, 3, ... written in order
+        float delay;
+        float expect;
+    };
+    const Case cases[] = {
+        { "d = 1 is the newest", 10, 10, 1.0f, 10.0f },
+        { "d < 1 is raised to 1", 10, 10, 0.5f, 10.0f },
+        { "integer delay", 10, 10, 3.0f, 8.0f },
+        { "beyond n − 2 reads n − 2 back", 10, 10, 100.0f, 3.0f },
+        { "halfway between buf[2] and buf[3] (n = 4, pos 0)", 4, 4, 1.5f, 3.5f },
+        { "wraps around the buffer end", 8, 3, 3.5f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        dsp::DelayLine d;
+        d.resize(c.length);
+        for (int i = 1; i <= c.writes; ++i)
+            d.write(static_cast<float>(i));
+        EXPECT_FLOAT_EQ(d.read(c.delay), c.expect) << c.what;
+    }
+}
+
+TEST(Dsp, DelayReadJustBelowZeroStaysInside)
+{
+    // pos 1 and d just above 1: r = 1 − d is a tiny negative number, and r + n rounds to n.
+    dsp::DelayLine d;
+    d.resize(100);
+    d.write(5.0f);
+    d.buf[99] = -7.0f;
+    const float dJustAbove1 = std::nextafter(1.0f, 2.0f);
+    ASSERT_EQ((1.0f - dJustAbove1) + 100.0f, 100.0f);
+    EXPECT_EQ(d.read(dJustAbove1), 5.0f);
+}

@@ -1,0 +1,93 @@
+#include "KickTestParams.h"
+#include "engine/KickEngine.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <vector>
+
+// Every heap allocation of this test executable passes through here while counting is on.
+namespace
+{
+std::atomic<bool> counting { false };
+std::atomic<long> allocations { 0 };
+
+void* allocate(std::size_t size)
+{
+    if (counting.load(std::memory_order_relaxed))
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    void* p = std::malloc(size == 0 ? 1 : size);
+    if (p == nullptr)
+        std::abort();
+    return p;
+}
+} // namespace
+
+void* operator new(std::size_t size)
+{
+    return allocate(size);
+}
+void* operator new[](std::size_t size)
+{
+    return allocate(size);
+}
+void operator delete(void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p) noexcept
+{
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept
+{
+    std::free(p);
+}
+
+TEST(EngineAlloc, RenderAllocatesNothing)
+{
+    EngineParams p = kickDefaults();
+    // Every stage on, so each one's per-sample path runs.
+    p.odMix = 0.6f;
+    p.bcCrush = 0.3f;
+    p.bcRate = 22000.0f;
+    p.bcCutoff = 6000.0f;
+    p.bcSoftclip = true;
+    p.rbAmount = 0.5f;
+    p.stWidth = 0.8f;
+    p.stWet = 0.4f;
+    p.eqLow = 3.0f;
+    p.eqHigh = -2.0f;
+
+    KickEngine engine;
+    EngineMeters meters;
+    engine.meters = &meters;
+    std::vector<float> left(512), right(512), cap[3] = { std::vector<float>(512), std::vector<float>(512),
+                                                          std::vector<float>(512) };
+    LayerCapture capture;
+    for (int k = 0; k < 3; ++k)
+        capture.layer[k] = cap[k].data();
+    const TriggerEvent events[] = { { 0, 36 }, { 100, 48 }, { 200, 24 }, { 300, 36 }, { 700, 40 } };
+
+    for (double fs : { 44100.0, 96000.0 })
+    {
+        engine.prepare(fs);
+        allocations = 0;
+        counting = true;
+        for (int block = 0; block < 40; ++block)
+        {
+            p.eqLowMid = static_cast<float>(block % 3); // redesigns the EQ now and then
+            const int n = block % 5 == 4 ? 0 : 512;
+            engine.render(left.data(), right.data(), n, p, events, block % 8 == 0 ? 5 : 0,
+                          block % 2 == 0 ? &capture : nullptr);
+        }
+        counting = false;
+        EXPECT_EQ(allocations.load(), 0) << fs;
+    }
+}

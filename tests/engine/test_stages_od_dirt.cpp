@@ -1,0 +1,319 @@
+#include "engine/Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float kFs = 48000.0f;
+
+struct Stereo
+{
+    std::vector<float> l;
+    std::vector<float> r;
+};
+
+// Deterministic test noise in [-amp, amp).
+std::vector<float> noise(int n, float amp, uint32_t seed = 12345u)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (auto& x : v)
+        x = amp * dsp::noiseStep(seed);
+    return v;
+}
+
+template <typename Stage>
+Stereo run(Stage& s, const std::vector<float>& l, const std::vector<float>& r)
+{
+    Stereo out { l, r };
+    for (size_t i = 0; i < l.size(); ++i)
+        s.process(out.l[i], out.r[i]);
+    return out;
+}
+
+template <typename Stage>
+float settle(Stage& s, float x, int samples)
+{
+    float l = x;
+    for (int i = 0; i < samples; ++i)
+    {
+        l = x;
+        float r = x;
+        s.process(l, r);
+    }
+    return l;
+}
+
+EngineParams odParams(int mode, float drive, float mix, bool clip = false)
+{
+    EngineParams p;
+    p.odMode = mode;
+    p.odDrive = drive;
+    p.odMix = mix;
+    p.odClip = clip;
+    p.odTone = 1.0f;
+    return p;
+}
+} // namespace
+
+TEST(OdStage, DryUnclippedLeavesSignalAndStatesAlone)
+{
+    const auto x = noise(2000, 0.8f);
+    const auto y = noise(2000, 0.8f, 777u);
+    const auto wet = odParams(0, 0.6f, 1.0f);
+    const auto dry = odParams(0, 0.6f, 0.0f);
+
+    OdStage withGap;
+    withGap.reset();
+    withGap.beginBlock(wet, kFs);
+    run(withGap, x, x);
+    withGap.beginBlock(dry, kFs);
+    const auto passed = run(withGap, y, y);
+    EXPECT_EQ(passed.l, y);
+    EXPECT_EQ(passed.r, y);
+    withGap.beginBlock(wet, kFs);
+    const auto after = run(withGap, x, y);
+
+    // The dry stretch must not have advanced the tone state.
+    OdStage direct;
+    direct.reset();
+    direct.beginBlock(wet, kFs);
+    run(direct, x, x);
+    const auto expected = run(direct, x, y);
+    EXPECT_EQ(after.l, expected.l);
+    EXPECT_EQ(after.r, expected.r);
+}
+
+TEST(OdStage, DryWithClipClampsOnly)
+{
+    OdStage od;
+    od.reset();
+    od.beginBlock(odParams(2, 1.0f, 0.0f, true), kFs);
+    const std::vector<float> in { 1.7f, -3.0f, 0.3f, -0.99f, 1.0f };
+    const std::vector<float> want { 1.0f, -1.0f, 0.3f, -0.99f, 1.0f };
+    const auto out = run(od, in, in);
+    EXPECT_EQ(out.l, want);
+    EXPECT_EQ(out.r, want);
+}
+
+// Settled response to a constant input with the tone filter fully open.
+struct CurveCase
+{
+    int mode;
+    float drive;
+    float input;
+    double expected;
+};
+
+class OdCurve : public ::testing::TestWithParam<CurveCase>
+{
+};
+
+TEST_P(OdCurve, SettledConstantInput)
+{
+    const auto c = GetParam();
+    OdStage od;
+    od.reset();
+    od.beginBlock(odParams(c.mode, c.drive, 1.0f), kFs);
+    EXPECT_NEAR(settle(od, c.input, 400), c.expected, 2e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, OdCurve,
+    ::testing::Values(
+        // Full scale comes out at full scale whatever the drive.
+        CurveCase { 0, 0.0f, 1.0f, 1.0 }, CurveCase { 0, 0.7f, 1.0f, 1.0 }, CurveCase { 1, 0.4f, 1.0f, 1.0 },
+        CurveCase { 2, 0.9f, 1.0f, 1.0 },
+        // DIODE at drive 0: (1 - e^-0.5) / (1 - e^-1).
+        CurveCase { 1, 0.0f, 0.5f, (1.0 - std::exp(-0.5)) / (1.0 - std::exp(-1.0)) },
+        CurveCase { 1, 0.0f, -0.5f, -(1.0 - std::exp(-0.5)) / (1.0 - std::exp(-1.0)) },
+        // TUBE is biased: tanh(x + 0.25) - tanh(0.25), normalised at D = 0.5^2 * 30 + 1 = 8.5.
+        CurveCase { 0, 0.5f, -0.2f, (std::tanh(-1.7 + 0.25) - std::tanh(0.25)) / (std::tanh(8.75) - std::tanh(0.25)) },
+        // GERMANIUM is softer on the negative side.
+        CurveCase { 2, 0.5f, -1.0f, 0.75 * std::tanh(1.6 * -8.5) / std::tanh(8.5) }));
+
+TEST(OdStage, FuzzBlocksDcOtherModesPassIt)
+{
+    for (int mode = 0; mode <= 3; ++mode)
+    {
+        OdStage od;
+        od.reset();
+        od.beginBlock(odParams(mode, 0.3f, 1.0f), kFs);
+        const float out = settle(od, 0.3f, static_cast<int>(kFs));
+        if (mode == OdStage::kFuzzMode)
+        {
+            EXPECT_NEAR(out, 0.0f, 1e-3f);
+        }
+        else
+        {
+            EXPECT_GT(out, 0.3f) << "mode " << mode;
+        }
+    }
+}
+
+TEST(OdStage, ToneLowPassDarkensTheWetPath)
+{
+    // A Nyquist-rate alternation is attenuated far more at tone 0 (500 Hz) than at tone 1.
+    auto peakAfter = [](float tone)
+    {
+        auto p = odParams(1, 0.0f, 1.0f);
+        p.odTone = tone;
+        OdStage od;
+        od.reset();
+        od.beginBlock(p, kFs);
+        float peak = 0.0f;
+        for (int i = 0; i < 2000; ++i)
+        {
+            float l = (i % 2 == 0) ? 0.2f : -0.2f;
+            float r = l;
+            od.process(l, r);
+            if (i > 1000)
+                peak = std::fmax(peak, std::fabs(l));
+        }
+        return peak;
+    };
+    EXPECT_LT(peakAfter(0.0f), 0.02f);
+    EXPECT_GT(peakAfter(1.0f), 0.1f);
+}
+
+// ---- Dirt ----
+
+namespace
+{
+EngineParams dirtParams()
+{
+    EngineParams p; // defaults: no hold, no crush, filter bypassed, no soft clip
+    return p;
+}
+} // namespace
+
+TEST(DirtStage, DefaultsAreAnExactBypass)
+{
+    const auto x = noise(1000, 0.9f);
+    for (float rate : { 47000.0f, 48000.0f })
+    {
+        auto p = dirtParams();
+        p.bcRate = rate;
+        p.bcCrush = 0.001f;
+        DirtStage d;
+        d.reset();
+        d.beginBlock(p, kFs);
+        const auto out = run(d, x, x);
+        EXPECT_EQ(out.l, x) << rate;
+    }
+    // From 47 kHz up there is no rate reduction even at a higher engine rate.
+    auto p = dirtParams();
+    p.bcRate = 47000.0f;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, 96000.0f);
+    EXPECT_EQ(run(d, x, x).l, x);
+}
+
+TEST(DirtStage, HalfRateHoldsEverySecondSample)
+{
+    auto p = dirtParams();
+    p.bcRate = 24000.0f;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, kFs);
+    const auto x = noise(64, 0.9f);
+    const auto y = noise(64, 0.9f, 99u);
+    const auto out = run(d, x, y);
+    // The phase starts full, so the first sample is taken at once.
+    EXPECT_EQ(out.l[0], x[0]);
+    EXPECT_EQ(out.r[0], y[0]);
+    for (size_t i = 1; i + 1 < x.size(); i += 2)
+    {
+        EXPECT_EQ(out.l[i], x[i]);
+        EXPECT_EQ(out.l[i + 1], x[i]);
+        EXPECT_EQ(out.r[i + 1], y[i]);
+    }
+}
+
+TEST(DirtStage, FullCrushQuantisesInQuarterSteps)
+{
+    auto p = dirtParams();
+    p.bcCrush = 1.0f;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, kFs);
+    const std::vector<float> in { 0.1f, 0.125f, -0.125f, 0.37f, 0.38f, -0.9f, 0.0f };
+    const std::vector<float> want { 0.0f, 0.25f, -0.25f, 0.25f, 0.5f, -1.0f, 0.0f };
+    EXPECT_EQ(run(d, in, in).l, want);
+}
+
+struct FilterCase
+{
+    float cutoff;
+    float reso;
+    bool active;
+};
+
+class DirtFilter : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(DirtFilter, SwitchesInOnlyBelowItsThresholds)
+{
+    const auto c = GetParam();
+    auto p = dirtParams();
+    p.bcCutoff = c.cutoff;
+    p.bcReso = c.reso;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, kFs);
+    const auto x = noise(500, 0.5f);
+    const auto out = run(d, x, x);
+    if (c.active)
+    {
+        EXPECT_NE(out.l, x);
+    }
+    else
+    {
+        EXPECT_EQ(out.l, x);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Thresholds, DirtFilter,
+                         ::testing::Values(FilterCase { 20000.0f, 0.1f, false }, FilterCase { 19800.0f, 0.2f, false },
+                                           FilterCase { 19799.0f, 0.1f, true }, FilterCase { 20000.0f, 0.21f, true },
+                                           FilterCase { 200.0f, 0.0f, true }));
+
+TEST(DirtStage, LowCutoffRemovesHighs)
+{
+    auto p = dirtParams();
+    p.bcCutoff = 200.0f;
+    p.bcReso = 0.0f;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, kFs);
+    float peak = 0.0f;
+    for (int i = 0; i < 4000; ++i)
+    {
+        float l = std::sin(2.0f * dsp::kPi * 5000.0f * static_cast<float>(i) / kFs);
+        float r = l;
+        d.process(l, r);
+        if (i > 2000)
+            peak = std::fmax(peak, std::fabs(l));
+    }
+    EXPECT_LT(peak, 0.01f);
+}
+
+TEST(DirtStage, SoftClipKeepsFullScaleAndBendsBelow)
+{
+    auto p = dirtParams();
+    p.bcSoftclip = true;
+    DirtStage d;
+    d.reset();
+    d.beginBlock(p, kFs);
+    const std::vector<float> in { 1.0f, -1.0f, 0.5f, 3.0f };
+    const auto out = run(d, in, in);
+    EXPECT_FLOAT_EQ(out.l[0], 1.0f);
+    EXPECT_FLOAT_EQ(out.l[1], -1.0f);
+    EXPECT_NEAR(out.l[2], std::tanh(0.7) / std::tanh(1.4), 1e-6);
+    EXPECT_GT(out.l[3], 1.1f);
+    EXPECT_LT(out.l[3], 1.0f / std::tanh(1.4f)); // the curve's bound
+}

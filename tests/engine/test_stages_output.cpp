@@ -1,0 +1,481 @@
+#include "engine/Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+constexpr float kFs = 48000.0f;
+
+std::vector<float> noise(int n, float amp, uint32_t seed = 2024u)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (auto& x : v)
+        x = amp * dsp::noiseStep(seed);
+    return v;
+}
+
+// Every gain neutral: no EQ, no compression, no makeup or drive, 0 dB ceiling and master.
+EngineParams neutral()
+{
+    EngineParams p;
+    p.cpRatio = 1.0f;
+    p.cpMakeup = 0.0f;
+    p.lmDrive = 0.0f;
+    p.lmCeiling = 0.0f;
+    p.lmSoftclip = false;
+    p.master = 0.0f;
+    return p;
+}
+
+struct Stereo
+{
+    std::vector<float> l;
+    std::vector<float> r;
+};
+
+Stereo run(OutputStage& s, const std::vector<float>& l, const std::vector<float>& r)
+{
+    Stereo out { l, r };
+    for (size_t i = 0; i < l.size(); ++i)
+        s.process(out.l[i], out.r[i]);
+    return out;
+}
+
+Stereo run(OutputStage& s, const std::vector<float>& mono)
+{
+    return run(s, mono, mono);
+}
+
+void start(OutputStage& s, const EngineParams& p, float fs = kFs)
+{
+    s.prepare(fs);
+    s.reset();
+    s.beginBlock(p, fs);
+}
+
+float settledGain(OutputStage& s, float dc, int samples)
+{
+    const auto out = run(s, std::vector<float>(static_cast<size_t>(samples), dc));
+    return out.l.back() / dc;
+}
+} // namespace
+
+// ---- Lookahead ----
+
+struct LookaheadCase
+{
+    float fs;
+    int n;
+};
+
+class Lookahead : public ::testing::TestWithParam<LookaheadCase>
+{
+};
+
+TEST_P(Lookahead, PerSampleRate)
+{
+    EXPECT_EQ(OutputStage::lookaheadFor(GetParam().fs), GetParam().n);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, Lookahead,
+                         ::testing::Values(LookaheadCase { 44100.0f, 66 }, LookaheadCase { 48000.0f, 72 },
+                                           LookaheadCase { 96000.0f, 144 }, LookaheadCase { 1000.0f, 8 },
+                                           LookaheadCase { 500000.0f, 256 }));
+
+// ---- EQ ----
+
+TEST(OutputStage, NeutralSettingsPassTheInputDelayedByLookaheadMinusOne)
+{
+    for (float fs : { 44100.0f, 48000.0f, 96000.0f })
+    {
+        OutputStage s;
+        start(s, neutral(), fs);
+        const auto l = noise(1000, 0.5f);
+        const auto r = noise(1000, 0.5f, 31u);
+        const auto out = run(s, l, r);
+        const auto lag = static_cast<size_t>(s.lookahead - 1);
+        for (size_t i = 0; i < lag; ++i)
+            ASSERT_EQ(out.l[i], 0.0f);
+        for (size_t i = lag; i < l.size(); ++i)
+        {
+            ASSERT_EQ(out.l[i], l[i - lag]) << fs << " at " << i;
+            ASSERT_EQ(out.r[i], r[i - lag]) << fs << " at " << i;
+        }
+    }
+}
+
+TEST(OutputStage, LowShelfGainAtDc)
+{
+    auto p = neutral();
+    p.eqLow = 12.0f;
+    OutputStage s;
+    start(s, p);
+    // Float coefficients put the 80 Hz poles slightly off, about 0.013 dB at DC.
+    EXPECT_NEAR(20.0 * std::log10(settledGain(s, 0.05f, 48000)), 12.0, 0.03);
+}
+
+namespace
+{
+bool sameDesign(const dsp::EqBandSet& a, const dsp::EqBandSet& b)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const auto& x = a.bands[i];
+        const auto& y = b.bands[i];
+        // Bitwise, so that two NaN designs compare equal.
+        const float xs[] = { x.b0, x.b1, x.b2, x.a1, x.a2 };
+        const float ys[] = { y.b0, y.b1, y.b2, y.a1, y.a2 };
+        if (std::memcmp(xs, ys, sizeof xs) != 0)
+            return false;
+    }
+    return true;
+}
+
+dsp::EqBandSet designFor(const EngineParams& p)
+{
+    dsp::EqBandSet set;
+    dsp::designEqBands(set, p.eqLow, p.eqLowMid, p.eqHighMid, p.eqHigh, kFs);
+    return set;
+}
+
+struct EqGains
+{
+    float low, lowMid, highMid, high;
+
+    EngineParams params() const
+    {
+        auto p = neutral();
+        p.eqLow = low;
+        p.eqLowMid = lowMid;
+        p.eqHighMid = highMid;
+        p.eqHigh = high;
+        return p;
+    }
+};
+
+struct RedesignCase
+{
+    const char* name;
+    EqGains before;
+    EqGains after;
+};
+
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+} // namespace
+
+class EqRedesign : public ::testing::TestWithParam<RedesignCase>
+{
+};
+
+TEST_P(EqRedesign, BothChannelsFollowTheNewGains)
+{
+    const auto c = GetParam();
+    OutputStage s;
+    start(s, c.before.params());
+    s.beginBlock(c.after.params(), kFs);
+    const auto want = designFor(c.after.params());
+    EXPECT_TRUE(sameDesign(s.eq[0], want)) << c.name;
+    EXPECT_TRUE(sameDesign(s.eq[1], want)) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EqRedesign,
+                         ::testing::Values(RedesignCase { "colliding sum", { 0, 0, 0, 0 }, { -15.5f, 0.5f, 0, 0 } },
+                                           RedesignCase { "high only", { 0, 0, 0, 0 }, { 0, 0, 0, 1.0f } },
+                                           RedesignCase { "swap", { 3.0f, -3.0f, 0, 0 }, { -3.0f, 3.0f, 0, 0 } },
+                                           RedesignCase { "from NaN", { kNaN, 0, 0, 0 }, { 0, 0, 0, 0 } },
+                                           RedesignCase { "to NaN", { 0, 0, 0, 0 }, { 0, 0, kNaN, 0 } }),
+                         [](const ::testing::TestParamInfo<RedesignCase>& c)
+                         {
+                             std::string n = c.param.name;
+                             std::replace(n.begin(), n.end(), ' ', '_');
+                             return n;
+                         });
+
+TEST(OutputStage, CollidingEqSettingsChangeTheSound)
+{
+    // Low-mid +0.5 dB with low -15.5 dB must not keep the flat design: the DC gain follows the shelf.
+    OutputStage s;
+    start(s, neutral());
+    run(s, std::vector<float>(2000, 0.05f));
+    auto p = neutral();
+    p.eqLowMid = 0.5f;
+    p.eqLow = -15.5f;
+    s.beginBlock(p, kFs);
+    EXPECT_NEAR(20.0 * std::log10(settledGain(s, 0.05f, 48000)), -15.5, 0.03);
+}
+
+TEST(OutputStage, UnchangedGainsKeepTheDesignUntilReset)
+{
+    const auto p = EqGains { 2.0f, -1.0f, 4.0f, -6.0f }.params();
+    OutputStage s;
+    start(s, p);
+    // Mark the design; an unchanged block must leave it in place, a reset must force a new one.
+    s.eq[0].bands[2].b0 = 123.0f;
+    s.beginBlock(p, kFs);
+    EXPECT_EQ(s.eq[0].bands[2].b0, 123.0f);
+    s.reset();
+    s.beginBlock(p, kFs);
+    EXPECT_TRUE(sameDesign(s.eq[0], designFor(p)));
+}
+
+// ---- Comp ----
+
+namespace
+{
+// Settled reduction of a constant input at a given level over the threshold.
+float settledReduction(float overDb, float ratio)
+{
+    const float x = 0.5f;
+    auto p = neutral();
+    p.cpRatio = ratio;
+    p.cpAttack = 0.1f;
+    p.cpThresh = dsp::gainToDb(x) - overDb;
+    OutputStage s;
+    start(s, p);
+    run(s, std::vector<float>(3000, x));
+    return s.figures.compReduction;
+}
+
+struct KneeCase
+{
+    float over;
+    float expected; // at ratio 4, s = 0.75
+};
+} // namespace
+
+class CompKnee : public ::testing::TestWithParam<KneeCase>
+{
+};
+
+TEST_P(CompKnee, SettledReduction)
+{
+    EXPECT_NEAR(settledReduction(GetParam().over, 4.0f), GetParam().expected, 2e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curve, CompKnee,
+                         ::testing::Values(KneeCase { -6.0f, 0.0f }, KneeCase { -3.0f, 0.0f },
+                                           KneeCase { 0.0f, 0.75f * 9.0f / 12.0f }, KneeCase { 2.999f, 0.75f * 2.999f },
+                                           KneeCase { 3.0f, 2.25f }, KneeCase { 3.001f, 0.75f * 3.001f },
+                                           KneeCase { 6.0f, 4.5f }, KneeCase { 20.0f, 15.0f }));
+
+TEST(OutputStage, RatioOneNeverCompresses)
+{
+    for (float over : { 0.0f, 3.0f, 30.0f })
+        EXPECT_EQ(settledReduction(over, 1.0f), 0.0f) << over;
+}
+
+namespace
+{
+struct FloorCase
+{
+    const char* name;
+    float EngineParams::*field;
+    float below;
+    float floor;
+    float above;
+};
+
+std::vector<float> gatedNoise()
+{
+    auto v = noise(6000, 0.9f, 5u);
+    for (size_t i = 0; i < v.size(); ++i)
+        if ((i / 400) % 2 == 1)
+            v[i] *= 0.02f;
+    return v;
+}
+
+std::vector<float> renderWith(const FloorCase& c, float value)
+{
+    auto p = neutral();
+    p.cpRatio = 6.0f;
+    p.cpThresh = -20.0f;
+    p.lmDrive = 6.0f;
+    p.lmCeiling = -3.0f;
+    p.*c.field = value;
+    OutputStage s;
+    start(s, p);
+    return run(s, gatedNoise()).l;
+}
+} // namespace
+
+class TimeFloors : public ::testing::TestWithParam<FloorCase>
+{
+};
+
+TEST_P(TimeFloors, ShorterTimesActAsTheFloor)
+{
+    const auto c = GetParam();
+    const auto atFloor = renderWith(c, c.floor);
+    EXPECT_EQ(renderWith(c, c.below), atFloor) << c.name;
+    EXPECT_NE(renderWith(c, c.above), atFloor) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Dynamics, TimeFloors,
+                         ::testing::Values(FloorCase { "cpAttack", &EngineParams::cpAttack, 0.01f, 0.05f, 0.2f },
+                                           FloorCase { "cpRelease", &EngineParams::cpRelease, 0.5f, 5.0f, 20.0f },
+                                           FloorCase { "lmRelease", &EngineParams::lmRelease, 0.1f, 1.0f, 5.0f }),
+                         [](const ::testing::TestParamInfo<FloorCase>& c) { return std::string(c.param.name); });
+
+// ---- Limiter ----
+
+struct CeilingCase
+{
+    float ceilingDb;
+    bool softClip;
+};
+
+class LimiterCeiling : public ::testing::TestWithParam<CeilingCase>
+{
+};
+
+TEST_P(LimiterCeiling, HotInputNeverExceedsTheCeiling)
+{
+    auto p = neutral();
+    p.lmCeiling = GetParam().ceilingDb;
+    p.lmSoftclip = GetParam().softClip;
+    p.lmDrive = 12.0f;
+    OutputStage s;
+    start(s, p);
+    const float lc = s.linearCeiling();
+    EXPECT_NEAR(lc, std::pow(10.0, GetParam().ceilingDb / 20.0), 1e-6);
+    const auto out = run(s, noise(20000, 3.0f), noise(20000, 1.0f, 8u));
+    float peak = 0.0f;
+    for (size_t i = 0; i < out.l.size(); ++i)
+    {
+        ASSERT_LE(std::fabs(out.l[i]), lc) << i;
+        ASSERT_LE(std::fabs(out.r[i]), lc) << i;
+        peak = std::max(peak, std::fabs(out.l[i]));
+    }
+    EXPECT_GT(peak, 0.9f * lc);
+    // The soft clip alone keeps the signal below the ceiling; without it the limiter has to work.
+    if (!GetParam().softClip)
+    {
+        EXPECT_GT(s.figures.limiterReduction, 1.0f);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Ceilings, LimiterCeiling,
+                         ::testing::Values(CeilingCase { -0.3f, false }, CeilingCase { -0.3f, true },
+                                           CeilingCase { -6.0f, false }, CeilingCase { 0.0f, true }));
+
+TEST(OutputStage, ReductionStartsBeforeThePeakReachesTheOutput)
+{
+    auto p = neutral();
+    p.lmCeiling = -0.3f;
+    OutputStage s;
+    start(s, p);
+    const float lc = s.linearCeiling();
+    const size_t lag = static_cast<size_t>(s.lookahead - 1);
+    const size_t hit = 300;
+    std::vector<float> in(800, 0.1f);
+    in[hit] = 2.0f;
+    const auto out = run(s, in);
+
+    // The carrier comes through untouched until the peak enters the window ...
+    for (size_t i = lag; i < hit; ++i)
+        ASSERT_EQ(out.l[i], 0.1f) << i;
+    // ... is reduced from that sample on, n - 1 samples before the peak itself comes out ...
+    EXPECT_LT(out.l[hit], 0.1f);
+    for (size_t i = hit; i < hit + lag; ++i)
+        EXPECT_LT(out.l[i], out.l[i - 1] + 1e-9f);
+    // ... which then stays within the ceiling.
+    EXPECT_GT(out.l[hit + lag], 0.5f);
+    EXPECT_LE(out.l[hit + lag], lc);
+    EXPECT_GT(s.figures.limiterReduction, 1.0f);
+}
+
+TEST(OutputStage, SoftClipBendsTowardTheCeiling)
+{
+    auto p = neutral();
+    p.lmSoftclip = true;
+    OutputStage s;
+    start(s, p);
+    std::vector<float> in(200, 2.0f);
+    std::fill(in.begin() + 100, in.end(), 0.5f);
+    const auto out = run(s, in);
+    const size_t lag = static_cast<size_t>(s.lookahead - 1);
+    EXPECT_EQ(s.figures.limiterDrive, 2.0f); // measured before the clip
+    EXPECT_NEAR(out.l[lag + 10], 0.55 + 0.45 * std::tanh(1.45 / 0.45), 1e-6);
+    EXPECT_NEAR(out.l[lag + 10], 0.9986, 1e-4);
+    EXPECT_EQ(out.l[lag + 110], 0.5f); // linear below 0.55 of the ceiling
+    EXPECT_EQ(s.figures.limiterReduction, 0.0f);
+}
+
+// ---- Master and meters ----
+
+TEST(OutputStage, MasterJumpsFirstThenGlides)
+{
+    auto p = neutral();
+    p.master = -1.0f;
+    OutputStage s;
+    start(s, p);
+    const float m1 = std::pow(10.0f, -1.0f / 20.0f);
+    const float m2 = std::pow(10.0f, 6.0f / 20.0f);
+    const auto first = run(s, std::vector<float>(200, 0.1f));
+    EXPECT_FLOAT_EQ(first.l[100], 0.1f * m1);
+
+    p.master = 6.0f;
+    s.beginBlock(p, kFs);
+    const auto glide = run(s, std::vector<float>(1001, 0.1f));
+    // A time constant of 500 samples.
+    const float left = (glide.l[499] / 0.1f - m2) / (m1 - m2);
+    EXPECT_NEAR(left, std::exp(-1.0f), 1e-3f);
+
+    s.reset();
+    s.beginBlock(p, kFs);
+    const auto fresh = run(s, std::vector<float>(200, 0.1f));
+    EXPECT_FLOAT_EQ(fresh.l[100], 0.1f * m2);
+}
+
+TEST(OutputStage, MetersFollowTheOutput)
+{
+    OutputStage s;
+    start(s, neutral());
+    std::vector<float> l(96000), r(96000);
+    for (size_t i = 0; i < l.size(); ++i)
+    {
+        l[i] = 0.5f * std::sin(dsp::kTwoPi * 100.0f * static_cast<float>(i) / kFs);
+        r[i] = 0.25f * l[i];
+    }
+    run(s, l, r);
+    EXPECT_NEAR(s.rmsL(), 0.5f / std::sqrt(2.0f), 0.01f);
+    EXPECT_NEAR(s.rmsR(), 0.125f / std::sqrt(2.0f), 0.0025f);
+    EXPECT_NEAR(s.figures.peakL, 0.5f, 1e-3f);
+    EXPECT_NEAR(s.figures.peakR, 0.125f, 1e-3f);
+    EXPECT_NEAR(s.figures.limiterDrive, 0.5f, 1e-3f);
+    EXPECT_EQ(s.figures.compReduction, 0.0f);
+
+    s.beginBlock(neutral(), kFs);
+    EXPECT_EQ(s.figures.peakL, 0.0f);
+    EXPECT_EQ(s.figures.limiterDrive, 0.0f);
+}
+
+TEST(WindowMinimum, MatchesAScanOfTheLastValues)
+{
+    for (uint32_t n : { 8u, 72u, 256u })
+    {
+        WindowMinimum w;
+        std::vector<float> history;
+        uint32_t seed = 77u + n;
+        for (int i = 0; i < 5000; ++i)
+        {
+            // Runs of repeats and of ones, like a limiter's required gains.
+            float v = 0.5f + 0.5f * dsp::noiseStep(seed);
+            if (i % 300 < 150)
+                v = 1.0f;
+            else if (i % 7 == 0 && !history.empty())
+                v = history.back();
+            history.push_back(v);
+            const float got = w.push(v, n);
+            const size_t from = history.size() > n ? history.size() - n : 0;
+            const float want = *std::min_element(history.begin() + static_cast<long>(from), history.end());
+            ASSERT_EQ(got, want) << "window " << n << " at " << i;
+        }
+    }
+}

@@ -1,0 +1,298 @@
+#include "engine/Stages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float kFs = 48000.0f;
+
+struct Stereo
+{
+    std::vector<float> l;
+    std::vector<float> r;
+};
+
+std::vector<float> noise(int n, float amp, uint32_t seed = 4242u)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (auto& x : v)
+        x = amp * dsp::noiseStep(seed);
+    return v;
+}
+
+std::vector<float> sine(int n, float hz, float amp)
+{
+    std::vector<float> v(static_cast<size_t>(n));
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] = amp * std::sin(dsp::kTwoPi * hz * static_cast<float>(i) / kFs);
+    return v;
+}
+
+template <typename Stage>
+Stereo run(Stage& s, const std::vector<float>& l, const std::vector<float>& r)
+{
+    Stereo out { l, r };
+    for (size_t i = 0; i < l.size(); ++i)
+        s.process(out.l[i], out.r[i]);
+    return out;
+}
+
+std::vector<float> zeros(int n)
+{
+    return std::vector<float>(static_cast<size_t>(n), 0.0f);
+}
+
+float peakIn(const std::vector<float>& v, size_t from, size_t to)
+{
+    float p = 0.0f;
+    for (size_t i = from; i < to && i < v.size(); ++i)
+        p = std::max(p, std::fabs(v[i]));
+    return p;
+}
+
+size_t argPeak(const std::vector<float>& v, size_t from, size_t to)
+{
+    size_t best = from;
+    for (size_t i = from; i < to && i < v.size(); ++i)
+        if (std::fabs(v[i]) > std::fabs(v[best]))
+            best = i;
+    return best;
+}
+
+template <typename Stage>
+void start(Stage& s, const EngineParams& p, float fs = kFs)
+{
+    s.prepare(fs);
+    s.reset();
+    s.beginBlock(p, fs);
+}
+} // namespace
+
+// ---- Rumble ----
+
+namespace
+{
+EngineParams rumbleOn(float duck)
+{
+    EngineParams p;
+    p.rbAmount = 1.0f;
+    p.rbDecay = 0.8f;
+    p.rbLowpass = 400.0f;
+    p.rbDuck = duck;
+    return p;
+}
+
+std::vector<float> kickBurst(int n)
+{
+    auto v = sine(n, 55.0f, 0.9f);
+    for (size_t i = 0; i < v.size(); ++i)
+        v[i] *= std::exp(-static_cast<float>(i) / (0.05f * kFs));
+    return v;
+}
+} // namespace
+
+TEST(RumbleStage, DelayLengthsFollowTheSampleRate)
+{
+    RumbleStage r;
+    r.prepare(48000.0f);
+    const int combs[] = { 1214, 1293, 1389, 1475, 1547, 1622 };
+    const int allPasses[] = { 605, 480, 371 };
+    for (int i = 0; i < RumbleStage::kNumCombs; ++i)
+        EXPECT_EQ(r.combs[i].line.size(), combs[i]);
+    for (int i = 0; i < RumbleStage::kNumAllPasses; ++i)
+        EXPECT_EQ(r.allPasses[i].size(), allPasses[i]);
+    r.prepare(44100.0f);
+    EXPECT_EQ(r.combs[0].line.size(), 1116);
+    EXPECT_EQ(r.combs[5].line.size(), 1491);
+}
+
+TEST(RumbleStage, OffLeavesSignalAndFreezesTheTail)
+{
+    EngineParams off = rumbleOn(0.0f);
+    off.rbAmount = 0.0005f;
+    const auto kick = kickBurst(4800);
+    const auto other = noise(3000, 0.5f);
+    const auto silence = zeros(6000);
+
+    RumbleStage paused;
+    start(paused, rumbleOn(0.0f));
+    run(paused, kick, kick);
+    paused.beginBlock(off, kFs);
+    const auto passed = run(paused, other, other);
+    EXPECT_EQ(passed.l, other);
+    EXPECT_EQ(passed.r, other);
+    // Switched on again, it replays what it held; the follower has run meanwhile, but duck is 0.
+    paused.beginBlock(rumbleOn(0.0f), kFs);
+    const auto resumed = run(paused, silence, silence);
+
+    RumbleStage direct;
+    start(direct, rumbleOn(0.0f));
+    run(direct, kick, kick);
+    const auto expected = run(direct, silence, silence);
+    EXPECT_EQ(resumed.l, expected.l);
+    EXPECT_GT(peakIn(expected.l, 0, expected.l.size()), 1e-3f); // there is a tail to replay
+    EXPECT_EQ(resumed.l, resumed.r);                            // added equally to both sides
+}
+
+TEST(RumbleStage, DuckSilencesTheTailWhileTheKickIsLoud)
+{
+    // 200 ms (11 cycles) of a loud 55 Hz tone, then silence: the follower stays above 1/2.2 during the tone.
+    const int loud = 9600;
+    auto in = sine(loud + 24000, 55.0f, 0.8f);
+    std::fill(in.begin() + loud, in.end(), 0.0f);
+
+    auto tail = [&](float duck)
+    {
+        RumbleStage r;
+        start(r, rumbleOn(duck));
+        const auto out = run(r, in, in);
+        std::vector<float> added(out.l.size());
+        for (size_t i = 0; i < added.size(); ++i)
+            added[i] = out.l[i] - in[i];
+        return added;
+    };
+    const auto ducked = tail(1.0f);
+    const auto open = tail(0.0f);
+    const auto loudEnd = static_cast<size_t>(loud);
+
+    EXPECT_GT(peakIn(open, 1000, loudEnd), 1e-3f);
+    EXPECT_EQ(peakIn(ducked, 480, loudEnd), 0.0f);
+    // The follower falls from about 0.78 to 1/2.2 in about 140 ms * ln(0.78 * 2.2) = 75 ms, then the tail returns.
+    const auto release = static_cast<size_t>(0.06f * kFs);
+    EXPECT_EQ(peakIn(ducked, loudEnd, loudEnd + release), 0.0f);
+    EXPECT_GT(peakIn(ducked, loudEnd + static_cast<size_t>(0.1f * kFs), ducked.size()), 1e-4f);
+}
+
+// ---- Widener ----
+
+TEST(WidenerStage, NarrowWidthIsAnExactBypass)
+{
+    const auto l = noise(3000, 0.7f);
+    const auto r = noise(3000, 0.7f, 9u);
+    for (float width : { 0.0f, 0.001f })
+    {
+        EngineParams p;
+        p.stWidth = width;
+        WidenerStage w;
+        start(w, p);
+        const auto out = run(w, l, r);
+        EXPECT_EQ(out.l, l);
+        EXPECT_EQ(out.r, r);
+        EXPECT_EQ(w.lfoPhase, 0.0f);
+    }
+}
+
+TEST(WidenerStage, KeepsMonoLowsMonoAndWidensHighs)
+{
+    EngineParams p;
+    p.stWidth = 0.5f;
+    WidenerStage w;
+    start(w, p);
+    const auto low = sine(9600, 20.0f, 0.8f);
+    const auto out = run(w, low, low);
+    float dev = 0.0f;
+    for (size_t i = 4800; i < low.size(); ++i)
+        dev = std::max({ dev, std::fabs(out.l[i] - low[i]), std::fabs(out.r[i] - low[i]) });
+    EXPECT_LT(dev, 0.03f * 0.8f);
+
+    // Content above the split only on the left gains a right-channel part.
+    p.stWidth = 1.0f;
+    WidenerStage w2;
+    start(w2, p);
+    const auto high = sine(9600, 3000.0f, 0.5f);
+    const auto wide = run(w2, high, zeros(9600));
+    EXPECT_GT(peakIn(wide.r, 4800, 9600), 0.2f);
+}
+
+// ---- Delay ----
+
+namespace
+{
+EngineParams delayOn(float timeMs, float feedback)
+{
+    EngineParams p;
+    p.stTime = timeMs;
+    p.stFeedback = feedback;
+    p.stWet = 1.0f;
+    return p;
+}
+
+Stereo clickThroughDelay(const EngineParams& p, int n)
+{
+    DelayStage d;
+    start(d, p);
+    auto in = zeros(n);
+    in[0] = 1.0f;
+    auto out = run(d, in, in);
+    out.l[0] -= 1.0f; // keep only the echoes
+    out.r[0] -= 1.0f;
+    return out;
+}
+} // namespace
+
+TEST(DelayStage, PingPongEchoTiming)
+{
+    const size_t t = 4800; // 100 ms
+    const auto out = clickThroughDelay(delayOn(100.0f, 0.5f), 16000);
+    EXPECT_EQ(peakIn(out.l, 0, t), 0.0f);
+    EXPECT_EQ(peakIn(out.r, 0, 2 * t), 0.0f);
+    const size_t firstLeft = argPeak(out.l, 0, t + t / 2);
+    const size_t firstRight = argPeak(out.r, 0, 2 * t + t / 2);
+    const size_t secondLeft = argPeak(out.l, 2 * t + t / 2, 3 * t + t / 2);
+    EXPECT_GE(firstLeft, t);
+    EXPECT_LE(firstLeft, t + 2);
+    EXPECT_GE(firstRight, 2 * t);
+    EXPECT_LE(firstRight, 2 * t + 3);
+    EXPECT_GE(secondLeft, 3 * t);
+    EXPECT_LE(secondLeft, 3 * t + 4);
+    EXPECT_GT(std::fabs(out.l[firstLeft]), 0.3f);
+}
+
+TEST(DelayStage, EchoesScaleWithFeedback)
+{
+    const size_t t = 2400; // 50 ms
+    const auto lo = clickThroughDelay(delayOn(50.0f, 0.3f), 8000);
+    const auto hi = clickThroughDelay(delayOn(50.0f, 0.6f), 8000);
+    EXPECT_FLOAT_EQ(peakIn(lo.l, 0, t + t / 2), peakIn(hi.l, 0, t + t / 2));
+    EXPECT_NEAR(peakIn(hi.r, 0, 2 * t + t / 2) / peakIn(lo.r, 0, 2 * t + t / 2), 2.0f, 1e-4f);
+    const size_t w0 = 2 * t + t / 2;
+    const size_t w1 = 3 * t + t / 2;
+    EXPECT_NEAR(peakIn(hi.l, w0, w1) / peakIn(lo.l, w0, w1), 4.0f, 1e-3f);
+}
+
+TEST(DelayStage, OffFlushesTheLines)
+{
+    const int lineLength = static_cast<int>(kFs * 1.1f);
+    DelayStage d;
+    start(d, delayOn(300.0f, 0.9f));
+    auto in = zeros(500);
+    in[0] = 1.0f;
+    run(d, in, in);
+
+    EngineParams off = delayOn(300.0f, 0.9f);
+    off.stWet = 0.0f;
+    d.beginBlock(off, kFs);
+    const auto quiet = noise(lineLength, 0.5f);
+    EXPECT_EQ(run(d, quiet, quiet).l, quiet);
+
+    d.beginBlock(delayOn(300.0f, 0.9f), kFs);
+    const auto silence = run(d, zeros(lineLength), zeros(lineLength));
+    // Only what the band filters still held when the Delay went off comes back, far below audibility.
+    EXPECT_LT(peakIn(silence.l, 0, silence.l.size()), 1e-5f);
+    EXPECT_LT(peakIn(silence.r, 0, silence.r.size()), 1e-5f);
+}
+
+TEST(DelayStage, TimeJumpGlides)
+{
+    DelayStage d;
+    start(d, delayOn(100.0f, 0.0f));
+    d.beginBlock(delayOn(200.0f, 0.0f), kFs);
+    // About 2000 samples of time constant: after 2000 samples 1 - 1/e of the jump is done.
+    auto in = zeros(2000);
+    run(d, in, in);
+    EXPECT_NEAR(d.smoothedTime, 4800.0f + 4800.0f * (1.0f - std::exp(-1.0f)), 10.0f);
+}

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "common/TempHome.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh processor in a throw-away home folder.
+class ProcessorTest : public ::testing::Test
+{
+protected:
+    ProcessorTest()
+    {
+        useTemporaryHome();
+        processor = std::make_unique<KarunAudioProcessor>();
+    }
+
+    juce::RangedAudioParameter& param(const char* id) { return *processor->apvts.getParameter(id); }
+
+    // Sets a parameter in its own units, as a host would.
+    void set(const char* id, float value)
+    {
+        auto& p = param(id);
+        p.setValueNotifyingHost(p.convertTo0to1(value));
+    }
+
+    float raw(const char* id) { return processor->apvts.getRawParameterValue(id)->load(); }
+
+    std::unique_ptr<KarunAudioProcessor> processor;
+};

@@ -1,0 +1,205 @@
+#include "AllocationCounter.h"
+#include "ProcessorFixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+juce::MidiBuffer noteOns(std::initializer_list<std::pair<int, int>> positionsAndVelocities, int note = 40)
+{
+    juce::MidiBuffer midi;
+    for (const auto& [position, velocity] : positionsAndVelocities)
+        midi.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(velocity)), position);
+    return midi;
+}
+
+int triggersOf(KarunAudioProcessor& p)
+{
+    return p.meters.triggerCount.load();
+}
+} // namespace
+
+TEST(TriggerEvents, CollectsNoteOnsAsTheCallbackDoes)
+{
+    struct Case
+    {
+        const char* what;
+        juce::MidiBuffer midi;
+        int numSamples;
+        bool uiTrigger;
+        std::vector<TriggerEvent> expected;
+    };
+
+    juce::MidiBuffer mixed;
+    mixed.addEvent(juce::MidiMessage::noteOff(1, 50), 3);
+    mixed.addEvent(juce::MidiMessage::controllerEvent(1, 7, 100), 4);
+    mixed.addEvent(juce::MidiMessage::pitchWheel(1, 9000), 5);
+    mixed.addEvent(juce::MidiMessage::noteOn(16, 61, static_cast<juce::uint8>(1)), 6);
+
+    std::vector<Case> cases;
+    cases.push_back({ "position beyond the block", noteOns({ { 700, 100 } }), 512, false, { { 511, 40 } } });
+    cases.push_back({ "negative position", noteOns({ { -5, 100 } }), 512, false, { { 0, 40 } } });
+    cases.push_back({ "velocity zero", noteOns({ { 10, 0 } }), 512, false, {} });
+    cases.push_back({ "only note-ons, any channel", mixed, 512, false, { { 6, 61 } } });
+    cases.push_back({ "editor trigger comes first", noteOns({ { 8, 90 } }), 64, true, { { 0, 36 }, { 8, 40 } } });
+    cases.push_back({ "zero-sample block", noteOns({ { 0, 90 } }), 0, false, { { 0, 40 } } });
+
+    for (auto& c : cases)
+    {
+        TriggerEvent events[KarunAudioProcessor::kMaxEventsPerBlock];
+        const int count = KarunAudioProcessor::collectTriggerEvents(c.midi, c.numSamples, c.uiTrigger, events);
+        ASSERT_EQ(count, static_cast<int>(c.expected.size())) << c.what;
+        for (int i = 0; i < count; ++i)
+        {
+            EXPECT_EQ(events[i].offset, c.expected[static_cast<size_t>(i)].offset) << c.what;
+            EXPECT_EQ(events[i].note, c.expected[static_cast<size_t>(i)].note) << c.what;
+        }
+    }
+}
+
+TEST(TriggerEvents, KeepsAtMostSixtyFour)
+{
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 70; ++i)
+        midi.addEvent(juce::MidiMessage::noteOn(1, i, static_cast<juce::uint8>(100)), i);
+    TriggerEvent events[KarunAudioProcessor::kMaxEventsPerBlock];
+
+    EXPECT_EQ(KarunAudioProcessor::collectTriggerEvents(midi, 512, false, events), 64);
+    EXPECT_EQ(events[63].note, 63);
+
+    EXPECT_EQ(KarunAudioProcessor::collectTriggerEvents(midi, 512, true, events), 64);
+    EXPECT_EQ(events[0].note, 36);
+    EXPECT_EQ(events[63].note, 62);
+}
+
+TEST_F(ProcessorTest, ReportsTheEngineLagAsLatency)
+{
+    const std::pair<double, int> cases[] = { { 44100.0, 65 }, { 48000.0, 71 }, { 96000.0, 143 } };
+    for (const auto& [rate, latency] : cases)
+    {
+        processor->prepareToPlay(rate, 512);
+        EXPECT_EQ(processor->getLatencySamples(), latency) << rate;
+    }
+}
+
+TEST_F(ProcessorTest, ClearsInputAndMidiAndCountsTriggers)
+{
+    processor->prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> buffer(2, 512);
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < 512; ++i)
+            buffer.setSample(ch, i, 0.75f);
+
+    juce::MidiBuffer midi;
+    for (int i = 0; i < 70; ++i)
+        midi.addEvent(juce::MidiMessage::noteOn(1, 36, static_cast<juce::uint8>(100)), i);
+    processor->processBlock(buffer, midi);
+
+    EXPECT_TRUE(midi.isEmpty());
+    EXPECT_EQ(triggersOf(*processor), 64);
+    // Nothing of the input survives: the kick has not yet passed the look-ahead delay.
+    for (int ch = 0; ch < 2; ++ch)
+        for (int i = 0; i < processor->getLatencySamples(); ++i)
+            ASSERT_EQ(buffer.getSample(ch, i), 0.0f) << ch << " " << i;
+}
+
+TEST_F(ProcessorTest, ZeroSampleBlockStillStartsKicks)
+{
+    processor->prepareToPlay(48000.0, 512);
+    juce::AudioBuffer<float> empty(2, 0);
+    auto midi = noteOns({ { 0, 100 }, { 3, 100 } });
+    processor->triggerPending = true;
+    processor->processBlock(empty, midi);
+    EXPECT_EQ(triggersOf(*processor), 3);
+    EXPECT_FALSE(processor->triggerPending.load());
+}
+
+TEST_F(ProcessorTest, MonoBusCarriesTheAverageOfBothChannels)
+{
+    // Pan L1 hard left and let it play alone: the stereo render and the mono render of the
+    // same kick must relate as (left + right) / 2.
+    set("l1_pan", -1.0f);
+    set("l2_mute", 1.0f);
+    set("l3_mute", 1.0f);
+
+    auto render = [&](int channels)
+    {
+        KarunAudioProcessor p;
+        for (auto* source : processor->getParameters())
+            p.getParameters()[source->getParameterIndex()]->setValue(source->getValue());
+        p.prepareToPlay(48000.0, 512);
+        juce::AudioBuffer<float> buffer(channels, 512);
+        std::vector<float> out;
+        for (int block = 0; block < 8; ++block)
+        {
+            auto midi = block == 0 ? noteOns({ { 0, 100 } }) : juce::MidiBuffer();
+            buffer.clear();
+            p.processBlock(buffer, midi);
+            for (int i = 0; i < 512; ++i)
+                for (int ch = 0; ch < channels; ++ch)
+                    out.push_back(buffer.getSample(ch, i));
+        }
+        return out;
+    };
+
+    const auto stereo = render(2);
+    const auto mono = render(1);
+    ASSERT_EQ(mono.size() * 2, stereo.size());
+    double energy = 0.0;
+    for (size_t i = 0; i < mono.size(); ++i)
+    {
+        const float expected = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
+        ASSERT_NEAR(mono[i], expected, 1e-6f) << i;
+        energy += static_cast<double>(mono[i]) * mono[i];
+    }
+    EXPECT_GT(energy, 0.1);
+}
+
+TEST_F(ProcessorTest, FirstSoundAppearsExactlyAtTheReportedLatency)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        processor->prepareToPlay(rate, 256);
+        const int latency = processor->getLatencySamples();
+        juce::AudioBuffer<float> buffer(2, 256);
+        int first = -1;
+        for (int block = 0; block < 4 && first < 0; ++block)
+        {
+            auto midi = block == 0 ? noteOns({ { 0, 100 } }) : juce::MidiBuffer();
+            processor->processBlock(buffer, midi);
+            for (int i = 0; i < 256 && first < 0; ++i)
+                if (buffer.getSample(0, i) != 0.0f || buffer.getSample(1, i) != 0.0f)
+                    first = block * 256 + i;
+        }
+        EXPECT_EQ(first, latency) << rate;
+    }
+}
+
+TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
+{
+    for (const int channels : { 2, 1 })
+    {
+        processor->prepareToPlay(48000.0, 1024);
+        juce::AudioBuffer<float> buffer(channels, 1024);
+        juce::MidiBuffer midi;
+        midi.ensureSize(4096);
+
+        long allocations = 0;
+        for (int block = 0; block < 200; ++block)
+        {
+            const int n = 1 + (block * 37) % 1024;
+            midi.clear();
+            if (block % 7 == 0)
+                for (int i = 0; i < 5; ++i)
+                    midi.addEvent(juce::MidiMessage::noteOn(1, 30 + i, static_cast<juce::uint8>(100)), i * 50);
+            if (block % 11 == 0)
+                processor->triggerPending = true;
+            juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), channels, n);
+            AllocationCounter counter;
+            processor->processBlock(view, midi);
+            allocations += counter.count();
+        }
+        EXPECT_EQ(allocations, 0) << channels << " channels";
+    }
+}

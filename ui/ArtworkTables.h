@@ -1,0 +1,116 @@
+#pragma once
+
+#include <array>
+
+// Where every picture, display, control and needle sits on the panel. Plain data without JUCE, read both by
+// the editor and by the artwork generator, so a control and the picture drawn under it can never drift apart.
+// All positions are design units of the fixed 1344 x 714 panel; artwork is made at twice that resolution.
+namespace karun::ui
+{
+
+constexpr float kDesignWidth = 1344.0f;
+constexpr float kDesignHeight = 714.0f;
+constexpr int kArtworkScale = 2; // artwork pixels per design unit
+
+// A plain knob's pointer sweeps this far either side of straight up, in radians.
+constexpr float kKnobHalfSweepRadians = 2.36f;
+
+struct ArtworkEntry
+{
+    const char* name; // resource base name without "_jpg" / "_png"
+    float x;
+    float y;
+    float w;
+    float h;
+    int frameCount;
+    int columns;
+    bool isOverlay; // a glass overlay is created for it at panel construction
+};
+
+struct ScreenEntry
+{
+    const char* name;
+    float x;
+    float y;
+    float w;
+    float h;
+    float curvature; // barrel-distortion amount of the display
+};
+
+enum class KnobKind : int
+{
+    Plain = 0,    // pointer only; the knob body is part of the background
+    FilmStrip = 1 // frames of an artwork picture
+};
+
+struct KnobEntry
+{
+    const char* paramId;
+    KnobKind kind;
+    float cx; // centre of a plain knob (film-strip knobs take the artwork row's rectangle)
+    float cy;
+    float radius;        // a film-strip knob's radius is 0.42 * its artwork width
+    const char* artwork; // empty for plain knobs
+};
+
+struct SwitchEntry
+{
+    const char* paramId;
+    const char* artwork;
+    bool inverted; // frame 1 shows while the parameter is off
+};
+
+struct VuNeedleEntry
+{
+    float x;
+    float y;
+    float w;
+    float h;
+    float pivotX; // component coordinates; the pivot lies below the bottom edge
+    float pivotY;
+    float length;
+};
+
+// A clickable area of the preset section, or any other plain rectangle of the panel.
+struct AreaEntry
+{
+    const char* name;
+    float x;
+    float y;
+    float w;
+    float h;
+};
+
+constexpr int kNumArtworkRows = 49;
+constexpr int kNumScreens = 5;
+constexpr int kNumKnobs = 50;
+constexpr int kNumSwitches = 10;
+constexpr int kNumVuNeedles = 2;
+constexpr int kNumRingLeds = 21;
+constexpr int kNumHotSpots = 7;
+
+extern const std::array<ArtworkEntry, kNumArtworkRows> artworkTable;
+extern const std::array<ScreenEntry, kNumScreens> screenTable;
+extern const std::array<KnobEntry, kNumKnobs> knobTable;             // in creation order
+extern const std::array<SwitchEntry, kNumSwitches> switchTable;      // in creation order
+extern const std::array<VuNeedleEntry, kNumVuNeedles> vuNeedleTable; // left, right
+// Preset section hot spots in creation order: "preset", "previous", "next", "factory", "user", "save", "load".
+extern const std::array<AreaEntry, kNumHotSpots> hotSpotTable;
+extern const AreaEntry readoutArea; // limiter-drive read-out
+
+// The first artwork row whose name equals `name` exactly, or nullptr.
+const ArtworkEntry* findArtwork(const char* name);
+
+// The screen row whose name equals `name`; the first row ("main") when none does.
+const ScreenEntry& findScreen(const char* name);
+
+// The knob or switch row bound to `paramId`, or nullptr.
+const KnobEntry* findKnob(const char* paramId);
+const SwitchEntry* findSwitch(const char* paramId);
+const AreaEntry* findHotSpot(const char* name);
+
+// VU needle angle in radians from straight up, positive clockwise, for a level in dB: -20 dB sits at -48
+// degrees, +5 dB at +52, with a power-law spread that widens the top of the scale.
+float vuNeedleAngleRadians(float db);
+
+} // namespace karun::ui
