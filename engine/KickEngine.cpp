@@ -1,5 +1,6 @@
 #include "KickEngine.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -103,50 +104,71 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     output.beginBlock(params, fs);
 
     float* const captureOut[kNumLayers] = { capture != nullptr ? capture->layer[0] : nullptr,
-                                   capture != nullptr ? capture->layer[1] : nullptr,
-                                   capture != nullptr ? capture->layer[2] : nullptr };
+                                            capture != nullptr ? capture->layer[1] : nullptr,
+                                            capture != nullptr ? capture->layer[2] : nullptr };
+    float* const voiceLayers[kNumLayers] = { voiceOut[0], voiceOut[1], voiceOut[2] };
     float peak[kNumLayers] = { 0.0f, 0.0f, 0.0f };
     int next = 0;
 
-    for (int i = 0; i < numSamples; ++i)
+    // Runs of samples without an event in between: the voices render a run layer by layer,
+    // then the chain processes it sample by sample. The sums are formed in the same order as
+    // one sample at a time (voice by voice, layer by layer), so the result is the same.
+    int i = 0;
+    while (i < numSamples)
     {
         while (next < eventCount && events[next].offset <= i)
             trigger(events[next++].note);
+        int end = std::min(numSamples, i + kChunk);
+        if (next < eventCount)
+            end = std::min(end, static_cast<int>(events[next].offset));
+        const int n = end - i;
 
-        float L = 0.0f;
-        float R = 0.0f;
-        float sum[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+        std::fill(mixL, mixL + n, 0.0f);
+        std::fill(mixR, mixR + n, 0.0f);
+        for (auto& sum : layerSum)
+            std::fill(sum, sum + n, 0.0f);
         for (auto& v : voices)
         {
             if (!v.active)
                 continue;
-            const LayerValues lv = v.sample(voiceBlock);
+            v.render(voiceBlock, n, voiceLayers);
             for (int k = 0; k < kNumLayers; ++k)
             {
-                const float x = lv.v[k];
-                peak[k] = absMax(peak[k], x);
-                if (audible[k])
+                const float* x = voiceOut[k];
+                for (int j = 0; j < n; ++j)
+                    peak[k] = absMax(peak[k], x[j]);
+            }
+            for (int j = 0; j < n; ++j)
+            {
+                for (int k = 0; k < kNumLayers; ++k)
                 {
-                    sum[k] += x;
-                    L += x * panL[k];
-                    R += x * panR[k];
+                    if (!audible[k])
+                        continue;
+                    const float x = voiceOut[k][j];
+                    layerSum[k][j] += x;
+                    mixL[j] += x * panL[k];
+                    mixR[j] += x * panR[k];
                 }
             }
         }
         for (int k = 0; k < kNumLayers; ++k)
             if (captureOut[k] != nullptr)
-                captureOut[k][i] = sum[k];
+                std::copy(layerSum[k], layerSum[k] + n, captureOut[k] + i);
 
-        L = kSumScale * L;
-        R = kSumScale * R;
-        od.process(L, R);
-        dirt.process(L, R);
-        rumble.process(L, R);
-        widener.process(L, R);
-        delay.process(L, R);
-        output.process(L, R);
-        left[i] = L;
-        right[i] = R;
+        for (int j = 0; j < n; ++j)
+        {
+            float L = kSumScale * mixL[j];
+            float R = kSumScale * mixR[j];
+            od.process(L, R);
+            dirt.process(L, R);
+            rumble.process(L, R);
+            widener.process(L, R);
+            delay.process(L, R);
+            output.process(L, R);
+            left[i + j] = L;
+            right[i + j] = R;
+        }
+        i = end;
     }
 
     // Events past the block's end start now and sound from the next block on.

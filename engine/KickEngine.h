@@ -38,11 +38,19 @@ public:
 private:
     void trigger(int32_t note);
 
+    static constexpr int kChunk = KickVoice::kMaxChunk;
+
     float fs = 48000.0f;
     KickVoice voices[kNumVoices];
     uint32_t triggers = 0;
 
     VoiceBlock voiceBlock;
+
+    // Scratch of one run of samples between events: one voice's layers, and the mix of all.
+    float voiceOut[kNumLayers][kChunk] = {};
+    float mixL[kChunk] = {};
+    float mixR[kChunk] = {};
+    float layerSum[kNumLayers][kChunk] = {};
     OdStage od;
     DirtStage dirt;
     RumbleStage rumble;

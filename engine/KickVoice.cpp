@@ -83,6 +83,19 @@ inline float sweptFrequency(float ratio, float tune, float t, float ptime, float
 {
     return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
+
+// The linear fade at the end of an envelope: 1 before `start`, then down to 0 over `span`.
+// Returns false when the fade has reached 0, which silences the layer.
+inline bool endFade(float t, float start, float span, float& factor)
+{
+    if (!(t > start))
+    {
+        factor = 1.0f;
+        return true;
+    }
+    factor = std::fmax(1.0f - (t - start) / span, 0.0f);
+    return factor > 0.0f;
+}
 } // namespace
 
 void VoiceBlock::set(const EngineParams& p, float sampleRate)
@@ -146,6 +159,8 @@ void KickVoice::clear()
     noiseState = kClearedNoiseState;
     noteRatio = 1.0f;
     ratio = 1.0f;
+    burstGone = false;
+    chirpGone = false;
 }
 
 void KickVoice::start(int32_t newNote, const VoiceBlock& b)
@@ -222,4 +237,152 @@ LayerValues KickVoice::sample(const VoiceBlock& b)
     if (sampleCount > length)
         active = false;
     return out;
+}
+
+// The same arithmetic as sample, reorganised: one pass per layer and stage, each pass with few
+// live values around its library call, so that consecutive calls overlap in the pipeline.
+void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
+{
+    const float fs = b.fs;
+    float t[kMaxChunk];
+    float g[kMaxChunk];
+    float noise2[kMaxChunk];
+    float noise3[kMaxChunk];
+
+    // Time, voice gain, noise and the end: everything serial but the layers.
+    int m = 0;
+    while (m < n)
+    {
+        t[m] = static_cast<float>(sampleCount / b.fsD);
+        sampleCount += 1.0;
+        noise2[m] = dsp::noiseStep(noiseState);
+        noise3[m] = dsp::noiseStep(noiseState);
+        g[m] = gain;
+        ++m;
+        length = b.length;
+        if (fadeStep > 0.0f)
+        {
+            gain -= fadeStep;
+            if (gain <= 0.0f)
+                active = false;
+        }
+        if (sampleCount > length)
+            active = false;
+        if (!active)
+            break;
+    }
+
+    float a[kMaxChunk];
+    float f[kMaxChunk];
+    float ph[kMaxChunk];
+    float* const v1 = out[0];
+    float* const v2 = out[1];
+    float* const v3 = out[2];
+
+    // L1, the body
+    for (int i = 0; i < m; ++i)
+        a[i] = std::exp(-t[i] / b.ptime1);
+    for (int i = 0; i < m; ++i)
+        f[i] = ratio * b.tune1 * std::pow(2.0f, a[i] * b.penv1 / kSemitonesPerOctave);
+    for (int i = 0; i < m; ++i)
+    {
+        advancePhase(phase[0], f[i] / fs);
+        ph[i] = static_cast<float>(phase[0]);
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        float fade;
+        if (!endFade(t[i], b.fadeStart1, b.fadeLen1, fade))
+        {
+            v1[i] = 0.0f;
+            continue;
+        }
+        const float osc1 = std::sin(dsp::kTwoPi * ph[i] + b.phase1);
+        float env1 =
+            std::exp(-kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent)) * std::fmin(t[i] / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
+        if (t[i] > b.fadeStart1)
+            env1 *= fade;
+        v1[i] = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1 * g[i];
+    }
+
+    // L2, the punch
+    for (int i = 0; i < m; ++i)
+        a[i] = std::exp(-t[i] / b.ptime2);
+    for (int i = 0; i < m; ++i)
+        f[i] = ratio * b.tune2 * std::pow(2.0f, a[i] * b.penv2 / kSemitonesPerOctave);
+    for (int i = 0; i < m; ++i)
+    {
+        advancePhase(phase[1], f[i] / fs);
+        ph[i] = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
+    }
+    // a[] now holds the burst term 0.9·b2·exp(−t/0.004).
+    for (int i = 0; i < m; ++i)
+    {
+        if (burstGone)
+        {
+            a[i] = 0.0f;
+            continue;
+        }
+        dsp::designSvf(noiseFilter2, std::fmin(kNoiseCutoffPerHz2 * f[i], b.noiseCutoffMax2), kNoiseQ2, fs);
+        const float burst = dsp::svfStep(noiseFilter2, noise2[i]).band;
+        const float decay = std::exp(-t[i] / kBurstSeconds2);
+        burstGone = !(decay > 0.0f);
+        a[i] = kBurstLevel2 * burst * decay;
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        float fade;
+        if (!endFade(t[i], b.decay2, b.decay2, fade))
+        {
+            v2[i] = 0.0f;
+            continue;
+        }
+        const float tone2 = kOctaveLevel2 * std::sin(2.0f * ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(ph[i]) + a[i];
+        float env2 = std::exp(-t[i] / b.decayTime2) * std::fmin(t[i] / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
+        if (t[i] > b.decay2)
+            env2 *= fade;
+        v2[i] = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2 * g[i];
+    }
+
+    // L3, the click
+    const float f3 = ratio * b.tune3;
+    for (int i = 0; i < m; ++i)
+    {
+        const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, noise3[i]);
+        a[i] = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        float sweep = 0.0f;
+        if (!chirpGone)
+        {
+            sweep = std::exp(-t[i] / kChirpSeconds3);
+            chirpGone = !(sweep > 0.0f);
+        }
+        f[i] = (1.0f + sweep) * f3 / fs;
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        advancePhase(phase[2], f[i]);
+        ph[i] = static_cast<float>(phase[2]);
+    }
+    for (int i = 0; i < m; ++i)
+    {
+        float fade;
+        if (!endFade(t[i], b.fadeStart3, b.fadeLen3, fade))
+        {
+            v3[i] = 0.0f;
+            continue;
+        }
+        const float osc3 = std::sin(dsp::kTwoPi * ph[i] + b.phase3);
+        const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * a[i];
+        float env3 = std::exp(-t[i] / b.decay3) * std::fmin(t[i] / kEnv3AttackSeconds, 1.0f);
+        if (t[i] > b.fadeStart3)
+            env3 *= fade;
+        v3[i] = clip(b.clip3, env3 * mix3) * b.vol3 * g[i];
+    }
+
+    for (int k = 0; k < kNumLayers; ++k)
+        for (int i = m; i < n; ++i)
+            out[k][i] = 0.0f;
 }

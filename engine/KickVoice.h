@@ -82,7 +82,7 @@ struct KickVoice
     bool active = false;
     int32_t note = kReferenceNote;
     double sampleCount = 0.0;
-    double length = 1e9; // samples
+    double length = 1e9;                          // samples
     double phase[kNumLayers] = { 0.0, 0.0, 0.0 }; // cycles, [0, 1)
     float gain = 1.0f;
     float fadeStep = 0.0f; // gain per sample
@@ -93,6 +93,15 @@ struct KickVoice
     // Derived from the note and the current block; refreshed by beginBlock and start.
     float noteRatio = 1.0f; // 2^((note − 36)/12)
     float ratio = 1.0f;     // noteRatio, or 1 with Fixed Note
+
+    // Set once exp(−t/τ) of the L2 noise burst or the L3 chirp has reached 0: as t only grows,
+    // it stays 0 for the rest of the kick, so render stops computing it (and the burst filter,
+    // whose output it scales).
+    bool burstGone = false;
+    bool chirpGone = false;
+
+    // Longest run render produces at once.
+    static constexpr int kMaxChunk = 256;
 
     KickVoice() { clear(); }
 
@@ -114,4 +123,10 @@ struct KickVoice
 
     // One sample of an active voice; then applies the fade and the end test.
     LayerValues sample(const VoiceBlock& b);
+
+    // n (≤ kMaxChunk) consecutive samples of an active voice, each layer into its own array:
+    // the same values as n calls of sample, computed layer by layer. Once the voice ends, the
+    // rest of the arrays is +0. A silent layer (its envelope at 0) yields +0 where sample may
+    // give −0; either adds nothing to a sum that starts at +0.
+    void render(const VoiceBlock& b, int n, float* const out[kNumLayers]);
 };

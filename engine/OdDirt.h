@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "StageMath.h"
 
 #include <cmath>
 
@@ -32,15 +33,18 @@ struct OdStage
         // Skipped entirely when dry and unclipped, so the filters hold their states.
         if (!active)
             return;
-        L = processChannel(L, 0);
-        R = processChannel(R, 1);
+        const float wL = curve(L);
+        const float wR = sameBits(L, R) ? wL : curve(R);
+        L = processChannel(L, wL, 0);
+        R = processChannel(R, wR, 1);
     }
 
 private:
-    float processChannel(float x, int ch)
+    float curve(float x) const { return norm * dsp::driveCurve(mode, x * driveGain); }
+
+    // x is the dry input, w its curve value.
+    float processChannel(float x, float w, int ch)
     {
-        const float v = x * driveGain;
-        float w = norm * dsp::driveCurve(mode, v);
         if (mode == kFuzzMode)
         {
             float& z = dcState[ch];
@@ -100,8 +104,9 @@ struct DirtStage
         }
         if (softClip)
         {
-            L = std::tanh(kSoftClipDrive * L) / softNorm;
-            R = std::tanh(kSoftClipDrive * R) / softNorm;
+            const float sL = std::tanh(kSoftClipDrive * L) / softNorm;
+            R = sameBits(L, R) ? sL : std::tanh(kSoftClipDrive * R) / softNorm;
+            L = sL;
         }
     }
 

@@ -9,6 +9,9 @@ constexpr float kMsToSeconds = 0.001f;
 constexpr float kDbToExponent = 0.05f;
 constexpr float kLimiterAttackFraction = 0.35f; // of the lookahead, in samples
 constexpr float kMeterSeconds = 0.3f;
+constexpr double kKneeLowOffsetDb = 3.0;   // the knee starts 3 dB under the threshold
+constexpr double kKneeSkipMarginDb = 0.01; // safety margin for skipping the detector's log
+constexpr float kMaxSkipThreshDb = 150.0f; // keeps the -180 dB silence floor under the knee
 
 float dbToGain(float db)
 {
@@ -63,6 +66,13 @@ void OutputStage::beginBlock(const EngineParams& p, float fs)
     compRelease = std::exp(-1.0f / (std::fmax(p.cpRelease, kMinCompReleaseMs) * kMsToSeconds * fs));
     compThresh = p.cpThresh;
     compSlope = 1.0f - 1.0f / p.cpRatio;
+    belowKneePeak = 0.0f;
+    if (std::fabs(p.cpThresh) <= kMaxSkipThreshDb)
+    {
+        // 0.01 dB under the knee's lower end, far more than the rounding of the level in dB.
+        const double kneeLowDb = static_cast<double>(p.cpThresh) - kKneeLowOffsetDb - kKneeSkipMarginDb;
+        belowKneePeak = static_cast<float>(std::pow(10.0, kneeLowDb / 20.0));
+    }
 
     makeupGain = dbToGain(p.cpMakeup);
     driveGain = dbToGain(p.lmDrive);

@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "StageMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +86,7 @@ struct OutputStage
     float compRelease = 0.0f;
     float compThresh = 0.0f;
     float compSlope = 0.0f;
+    float belowKneePeak = 0.0f; // detector peaks under this are certainly more than 3 dB under the threshold
     float makeupGain = 1.0f;
     float driveGain = 1.0f;
     float ceiling = 1.0f;
@@ -103,13 +105,17 @@ struct OutputStage
         L = eq[0].process(L);
         R = eq[1].process(R);
 
-        const float level = dsp::gainToDb(std::max(std::fabs(L), std::fabs(R)));
-        const float over = level - compThresh;
+        const float detector = std::max(std::fabs(L), std::fabs(R));
         float gr = 0.0f;
-        if (over > kKneeHalfDb)
-            gr = compSlope * over;
-        else if (over > -kKneeHalfDb)
-            gr = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
+        // Well below the knee the static curve is 0 whatever the exact level: skip the log there.
+        if (!(detector < belowKneePeak))
+        {
+            const float over = dsp::gainToDb(detector) - compThresh;
+            if (over > kKneeHalfDb)
+                gr = compSlope * over;
+            else if (over > -kKneeHalfDb)
+                gr = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
+        }
         compReduction = (gr > compReduction ? compAttack : compRelease) * (compReduction - gr) + gr;
         figures.compReduction = std::max(figures.compReduction, compReduction);
 
@@ -120,8 +126,9 @@ struct OutputStage
 
         if (softClip)
         {
-            L = clipToCeiling(L);
-            R = clipToCeiling(R);
+            const float cL = clipToCeiling(L);
+            R = sameBits(L, R) ? cL : clipToCeiling(R);
+            L = cL;
         }
 
         const float peak = std::max(std::fabs(L), std::fabs(R));
@@ -132,11 +139,10 @@ struct OutputStage
         else
             limiterGain = limiterGain + limiterReleaseStep * (gmin - limiterGain);
 
-        const float delay = static_cast<float>(lookahead);
         limiterLine[0].write(L);
-        const float yL = clampToCeiling(limiterLine[0].read(delay) * limiterGain);
+        const float yL = clampToCeiling(readLookahead(limiterLine[0]) * limiterGain);
         limiterLine[1].write(R);
-        const float yR = clampToCeiling(limiterLine[1].read(delay) * limiterGain);
+        const float yR = clampToCeiling(readLookahead(limiterLine[1]) * limiterGain);
         // The gain never exceeds 1, where the reduction is 0 dB and the block figure stays put.
         if (!(limiterGain >= 1.0f))
             figures.limiterReduction = std::max(figures.limiterReduction, -dsp::gainToDb(limiterGain));
@@ -173,6 +179,19 @@ private:
             u = u > 0.0f ? shaped : -shaped;
         }
         return u * ceiling;
+    }
+
+    // The fractional read at d = n, an exact integer position: frac is 0, kept in the sum so that
+    // the result matches the general read bit for bit (signed zeros included).
+    float readLookahead(const dsp::DelayLine& line) const
+    {
+        const int32_t len = static_cast<int32_t>(line.buf.size());
+        int32_t i = line.pos - lookahead;
+        if (i < 0)
+            i += len;
+        const int32_t j = i + 1 < len ? i + 1 : 0;
+        const float a = line.buf[static_cast<size_t>(i)];
+        return a + (line.buf[static_cast<size_t>(j)] - a) * 0.0f;
     }
 
     float clampToCeiling(float y) const { return y < -ceiling ? -ceiling : (y > ceiling ? ceiling : y); }

@@ -50,18 +50,17 @@ struct RumbleStage
         float sum = 0.0f;
         for (auto& c : combs)
         {
-            auto& buf = c.line.buf;
-            const auto slot = static_cast<size_t>(c.line.pos);
-            const float v = buf[slot];
-            c.damp = kDampKeep * c.damp + kDampTake * v;
-            c.line.write(c.damp * feedback + in);
+            const float v = c.line.buf[static_cast<size_t>(c.line.pos)];
+            const float damp = kDampKeep * c.damp + kDampTake * v;
+            c.damp = damp;
+            replaceOldest(c.line, damp * feedback + in);
             sum = sum + v;
         }
         float x = sum;
         for (auto& ap : allPasses)
         {
             const float b = ap.buf[static_cast<size_t>(ap.pos)];
-            ap.write(kAllPassGain * b + x);
+            replaceOldest(ap, kAllPassGain * b + x);
             x = b - x;
         }
         float y = std::tanh(kSaturation * x);
@@ -79,6 +78,17 @@ struct RumbleStage
     }
 
 private:
+    // The delay-line write, with the position kept in a register across the store.
+    static void replaceOldest(dsp::DelayLine& line, float v)
+    {
+        float* data = line.buf.data();
+        const int32_t n = static_cast<int32_t>(line.buf.size());
+        int32_t pos = line.pos;
+        data[pos] = v;
+        pos = pos + 1 >= n ? 0 : pos + 1;
+        line.pos = pos;
+    }
+
     static constexpr float kInputGain = 0.06f;
     static constexpr float kDampKeep = 0.25f;
     static constexpr float kDampTake = 0.75f;

@@ -317,3 +317,38 @@ TEST(DirtStage, SoftClipKeepsFullScaleAndBendsBelow)
     EXPECT_GT(out.l[3], 1.1f);
     EXPECT_LT(out.l[3], 1.0f / std::tanh(1.4f)); // the curve's bound
 }
+
+TEST(OdDirtStages, ChannelsStayIndependent)
+{
+    // The left output must not depend on whether the right input equals it (centred signals share work).
+    auto p = odParams(0, 0.7f, 0.8f, true);
+    p.bcCrush = 0.4f;
+    p.bcRate = 30000.0f;
+    p.bcCutoff = 3000.0f;
+    p.bcSoftclip = true;
+    const auto x = noise(3000, 1.2f);
+    auto y = noise(3000, 1.2f, 5u);
+    for (size_t i = 0; i < y.size(); i += 3)
+        y[i] = x[i];
+    y[10] = -0.0f;
+    auto chain = [&](const std::vector<float>& right)
+    {
+        OdStage od;
+        DirtStage dirt;
+        od.reset();
+        dirt.reset();
+        od.beginBlock(p, kFs);
+        dirt.beginBlock(p, kFs);
+        Stereo out { x, right };
+        for (size_t i = 0; i < x.size(); ++i)
+        {
+            od.process(out.l[i], out.r[i]);
+            dirt.process(out.l[i], out.r[i]);
+        }
+        return out;
+    };
+    const auto mono = chain(x);
+    const auto mixed = chain(y);
+    EXPECT_EQ(mono.l, mono.r);
+    EXPECT_EQ(mono.l, mixed.l);
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+#include <vector>
+
+// Command line of karun-render, parsed and checked before anything is rendered or written.
+struct RenderOptions
+{
+    struct Setting
+    {
+        juce::String id;
+        float value = 0.0f;
+    };
+    struct Trigger
+    {
+        juce::int64 position = 0;
+        int note = 36;
+    };
+
+    enum class Mode
+    {
+        Render,
+        ListParams,
+        ListPresets,
+        Info
+    };
+
+    Mode mode = Mode::Render;
+    std::vector<Setting> settings;
+    std::vector<Trigger> triggers;
+    double rate = 48000.0;
+    int block = 512;
+    double lengthSeconds = 1.0;
+    int preset = -1;
+    juce::String layersPrefix;
+    juce::String out;
+};
+
+struct ParseResult
+{
+    std::optional<RenderOptions> options;
+    juce::String error; // one line naming the problem when options is empty
+};
+
+ParseResult parseRenderOptions(const juce::StringArray& args);
+
+extern const char* const kRenderUsage;

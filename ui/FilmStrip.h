@@ -1,0 +1,29 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace karun::ui
+{
+
+// An embedded picture by base name: "<name>_jpg", else "<name>_png"; null when neither exists. Each
+// picture is decoded once per process through the image cache and shared by every editor.
+juce::Image loadArtworkImage(const juce::String& name);
+
+// A picture cut into equal frames on a grid, `columns` cells per row, frame 0 at the top left.
+struct FilmStrip
+{
+    juce::Image image;
+    int frameCount = 1;
+    int columns = 1;
+
+    // Picture and frame layout of the artwork row `name`; an empty name keeps the empty default.
+    void load(const juce::String& name);
+
+    // The image cell of frame `index` (clamped to the strip), before clipping to the image.
+    juce::Rectangle<int> cellBounds(int index) const;
+
+    // Draws frame `index` stretched onto `area`, as a sub-image of the shared picture (never copied).
+    void drawFrame(juce::Graphics& g, int index, juce::Rectangle<float> area, float opacity) const;
+};
+
+} // namespace karun::ui

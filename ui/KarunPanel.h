@@ -1,0 +1,88 @@
+#pragma once
+
+#include "ui/ArtworkTables.h"
+#include "ui/KarunLookAndFeel.h"
+#include "ui/Widgets.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class KarunAudioProcessor;
+
+// The whole instrument face in fixed 1344 x 714 design units: background, every control bound to its
+// parameter, LEDs, glass overlays and the preset section's hot spots. The editor scales it as one piece.
+class KarunPanel : public juce::Component, public juce::Timer
+{
+public:
+    explicit KarunPanel(KarunAudioProcessor& processor);
+    ~KarunPanel() override;
+
+    void paint(juce::Graphics& g) override;
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void resized() override;
+    void timerCallback() override;
+
+    // Shows the name and value of the knob `control` above it; nothing for a control without parameter.
+    void showValuePopup(juce::Component* control);
+    void renderPreview();
+    void refreshDisplays(bool skipMeterIntake);
+
+    // Where the value popup of a control with these bounds sits: centred above it, kept inside the panel.
+    static juce::Rectangle<int> valuePopupBounds(juce::Rectangle<int> control);
+
+    const karun::ui::ValuePopup& getValuePopup() const { return valuePopup; }
+    juce::Component* getPopupOwner() const { return popupOwner; }
+
+private:
+    template <typename WidgetType, typename... Args>
+    WidgetType& own(Args&&... args);
+
+    karun::ui::Knob& makeKnob(const char* id, float cx, float cy, float radius);
+    karun::ui::Knob& makeImageKnob(const char* id, const char* artworkName);
+    karun::ui::StateButton& makeButton(const char* id, const char* artworkName, bool inverted);
+    void bindKnob(karun::ui::Knob& knob, const char* id);
+    karun::ui::ImageLed& makeLed(const juce::String& name);
+    void makeControls();
+    void makeHotSpots();
+    void hideValuePopup();
+    bool previewIsStale() const;
+
+    KarunAudioProcessor& processor;
+    karun::ui::KarunLookAndFeel lookAndFeel;
+    juce::Image background;
+    juce::Image scaledBackground; // `background` resampled to the device pixels of the last paint
+
+    std::vector<std::unique_ptr<juce::Component>> ownedComponents;
+    std::vector<std::unique_ptr<juce::SliderParameterAttachment>> knobAttachments;
+    std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
+    std::map<juce::Component*, juce::String> paramIdByControl;
+
+    karun::ui::GlowText* readout = nullptr;
+    std::array<karun::ui::ImageLed*, 3> clipLeds {};
+    karun::ui::ImageLed* lamp = nullptr;
+    karun::ui::ImageLed* odLed = nullptr;
+    karun::ui::ImageLed* dirtLed = nullptr;
+    karun::ui::ImageLed* limLed = nullptr;
+    karun::ui::ImageLed* summedLed = nullptr;
+    std::array<karun::ui::ImageLed*, karun::ui::kNumRingLeds> ringLeds {};
+    karun::ui::HotSpot* presetHotSpot = nullptr;
+    karun::ui::HotSpot* factoryHotSpot = nullptr;
+    karun::ui::HotSpot* userHotSpot = nullptr;
+    karun::ui::HotSpot* loadHotSpot = nullptr;
+
+    karun::ui::ValuePopup valuePopup;
+    juce::Component* popupOwner = nullptr;
+
+    // Parameter values, in table order, that the displays were last computed for.
+    std::vector<float> previewParams;
+    double lastPreviewMs = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunPanel)
+};
