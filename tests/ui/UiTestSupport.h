@@ -1,0 +1,68 @@
+#pragma once
+
+#include "processor/PluginProcessor.h"
+#include "ui/PluginEditor.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+// A mouse event as JUCE would deliver it to `component`, at `position` in its own coordinates.
+inline juce::MouseEvent mouseEventFor(juce::Component& component, juce::Point<float> position,
+                                      juce::ModifierKeys mods = {}, bool dragged = false, int clicks = 1)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), position, mods,
+                            juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                            juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                            juce::MouseInputSource::defaultTiltY, &component, &component, now, position, now, clicks,
+                            dragged);
+}
+
+inline juce::Point<float> centreOf(const juce::Component& component)
+{
+    return component.getLocalBounds().toFloat().getCentre();
+}
+
+// A processor with its editor open, as a host shows it.
+class EditorFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        processor = std::make_unique<KarunAudioProcessor>();
+        editor = std::make_unique<KarunAudioProcessorEditor>(*processor);
+    }
+
+    void TearDown() override
+    {
+        editor.reset();
+        processor.reset();
+    }
+
+    KarunPanel& panel() { return editor->getPanel(); }
+
+    template <typename T>
+    T* child(const juce::String& id)
+    {
+        return dynamic_cast<T*>(panel().findChildWithID(id));
+    }
+
+    juce::RangedAudioParameter& parameter(const char* id)
+    {
+        auto* p = processor->apvts.getParameter(id);
+        EXPECT_NE(p, nullptr) << id;
+        return *p;
+    }
+
+    // The parameter's value in its own units.
+    float plainValue(const char* id)
+    {
+        auto& p = parameter(id);
+        return p.convertFrom0to1(p.getValue());
+    }
+
+    std::unique_ptr<KarunAudioProcessor> processor;
+    std::unique_ptr<KarunAudioProcessorEditor> editor;
+};
