@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 export CCACHE_BASEDIR := $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build test run bench artwork snapshot clean
+.PHONY: all bootstrap configure build test run bench artwork screenshot clean
 
 all: build
 
@@ -29,6 +29,16 @@ run: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD)
+
+# Redraws every picture of the editor into resources/ (commit the result).
+artwork: configure
+	@cmake --build $(BUILD) --target karun-artwork
+	@$(BUILD)/tools/karun-artwork_artefacts/Release/karun-artwork resources
+
+# Renders the editor into docs/screenshot.png for the README (commit the result).
+screenshot: build
+	@mkdir -p docs
+	@bash scripts/screenshot.sh $(BUILD) docs/screenshot.png
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

@@ -11,7 +11,7 @@
 
 namespace
 {
-constexpr unsigned kFlushToZero = 0x8000u;    // MXCSR FTZ
+constexpr unsigned kFlushToZero = 0x8000u;      // MXCSR FTZ
 constexpr unsigned kDenormalsAreZero = 0x0040u; // MXCSR DAZ
 constexpr double kAudioSeconds = 1.0;
 
@@ -67,8 +67,7 @@ void renderLoad(benchmark::State& state, double fs, int block, std::vector<doubl
                 if (at >= pos && at < pos + n)
                     events.push_back({ at - pos, 36 });
             }
-            engine.render(left.data(), right.data(), n, p, events.data(), static_cast<int>(events.size()),
-                          nullptr);
+            engine.render(left.data(), right.data(), n, p, events.data(), static_cast<int>(events.size()), nullptr);
         }
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();

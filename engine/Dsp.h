@@ -49,9 +49,12 @@ struct SvfOut
 inline float designSvf(SvfCoeffs& c, float cutoff, float q, float fs)
 {
     constexpr float kMinCutoffHz = 10.0f;
-    const float f = cutoff < kMinCutoffHz ? kMinCutoffHz : std::fmin(0.45f * fs, cutoff);
+    // Comparisons rather than fmin/fmax, which are library calls here; the same results,
+    // a NaN included (it loses either way).
+    const float maxCutoff = 0.45f * fs;
+    const float f = cutoff < kMinCutoffHz ? kMinCutoffHz : (cutoff < maxCutoff ? cutoff : maxCutoff);
     const float g = std::tan(kPi * f / fs);
-    const float k = 1.0f / std::fmax(q, 0.05f);
+    const float k = 1.0f / (q > 0.05f ? q : 0.05f);
     const float a1 = 1.0f / (1.0f + g * (g + k));
     const float a2 = g * a1;
     const float a3 = g * a2;
@@ -223,7 +226,8 @@ struct DelayLine
     float read(float d) const
     {
         const int n = static_cast<int>(buf.size());
-        const float dc = d < 1.0f ? 1.0f : std::fmin(static_cast<float>(n - 2), d);
+        const float longest = static_cast<float>(n - 2);
+        const float dc = d < 1.0f ? 1.0f : (d < longest ? d : longest);
         float r = static_cast<float>(pos) - dc;
         while (r < 0.0f)
             r += static_cast<float>(n);

@@ -5,11 +5,11 @@
 
 namespace
 {
-constexpr float kFadeSeconds = 0.004f;  // a sounding voice fades out over 4 ms at a new trigger
-constexpr float kSumScale = 0.7f;       // headroom for the layer sum before the chain
-constexpr float kSqrt2 = 1.4142135f;    // constant-power pan, 1 on both sides when centred
+constexpr float kFadeSeconds = 0.004f;    // a sounding voice fades out over 4 ms at a new trigger
+constexpr float kSumScale = 0.7f;         // headroom for the layer sum before the chain
+constexpr float kSqrt2 = 1.4142135f;      // constant-power pan, 1 on both sides when centred
 constexpr float kPanQuarterTurns = 0.25f; // pan −1..1 maps to an angle of 0..π/2
-constexpr float kMinCeiling = 1e-6f;    // floor of the linear ceiling for the drive meter
+constexpr float kMinCeiling = 1e-6f;      // floor of the linear ceiling for the drive meter
 constexpr uint32_t kSeedBase = 0x01234567u;
 constexpr uint32_t kSeedStep = 0x9e3779b1u;
 
@@ -132,22 +132,24 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
             if (!v.active)
                 continue;
             v.render(voiceBlock, n, voiceLayers);
+            // Layer by layer per voice: each sample still sums voice by voice, layer by layer.
             for (int k = 0; k < kNumLayers; ++k)
             {
                 const float* x = voiceOut[k];
+                float pk = peak[k];
                 for (int j = 0; j < n; ++j)
-                    peak[k] = absMax(peak[k], x[j]);
-            }
-            for (int j = 0; j < n; ++j)
-            {
-                for (int k = 0; k < kNumLayers; ++k)
+                    pk = absMax(pk, x[j]);
+                peak[k] = pk;
+                if (!audible[k])
+                    continue;
+                const float gl = panL[k];
+                const float gr = panR[k];
+                float* sum = layerSum[k];
+                for (int j = 0; j < n; ++j)
                 {
-                    if (!audible[k])
-                        continue;
-                    const float x = voiceOut[k][j];
-                    layerSum[k][j] += x;
-                    mixL[j] += x * panL[k];
-                    mixR[j] += x * panR[k];
+                    sum[j] += x[j];
+                    mixL[j] += x[j] * gl;
+                    mixR[j] += x[j] * gr;
                 }
             }
         }
@@ -155,19 +157,28 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
             if (captureOut[k] != nullptr)
                 std::copy(layerSum[k], layerSum[k] + n, captureOut[k] + i);
 
+        // Each stage takes the whole run before the next one starts. A stage's output depends only
+        // on its own input and state, so this equals running the chain sample by sample, while the
+        // samples of one stage no longer wait for the chain's full latency.
         for (int j = 0; j < n; ++j)
         {
-            float L = kSumScale * mixL[j];
-            float R = kSumScale * mixR[j];
-            od.process(L, R);
-            dirt.process(L, R);
-            rumble.process(L, R);
-            widener.process(L, R);
-            delay.process(L, R);
-            output.process(L, R);
-            left[i + j] = L;
-            right[i + j] = R;
+            mixL[j] = kSumScale * mixL[j];
+            mixR[j] = kSumScale * mixR[j];
         }
+        for (int j = 0; j < n; ++j)
+            od.process(mixL[j], mixR[j]);
+        for (int j = 0; j < n; ++j)
+            dirt.process(mixL[j], mixR[j]);
+        for (int j = 0; j < n; ++j)
+            rumble.process(mixL[j], mixR[j]);
+        for (int j = 0; j < n; ++j)
+            widener.process(mixL[j], mixR[j]);
+        for (int j = 0; j < n; ++j)
+            delay.process(mixL[j], mixR[j]);
+        for (int j = 0; j < n; ++j)
+            output.process(mixL[j], mixR[j]);
+        std::copy(mixL, mixL + n, left + i);
+        std::copy(mixR, mixR + n, right + i);
         i = end;
     }
 

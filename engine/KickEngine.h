@@ -34,6 +34,10 @@ public:
     float sampleRate() const { return fs; }
     uint32_t triggerCount() const { return triggers; }
     const KickVoice& voice(int index) const { return voices[index]; }
+    const RumbleStage& rumbleStage() const { return rumble; }
+    const WidenerStage& widenerStage() const { return widener; }
+    const DelayStage& delayStage() const { return delay; }
+    const OutputStage& outputStage() const { return output; }
 
 private:
     void trigger(int32_t note);

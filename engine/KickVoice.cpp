@@ -84,6 +84,12 @@ inline float sweptFrequency(float ratio, float tune, float t, float ptime, float
     return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
 
+// min(x, 1) for the attack ramps, x never NaN.
+inline float atMostOne(float x)
+{
+    return x < 1.0f ? x : 1.0f;
+}
+
 // The linear fade at the end of an envelope: 1 before `start`, then down to 0 over `span`.
 // Returns false when the fade has reached 0, which silences the layer.
 inline bool endFade(float t, float start, float span, float& factor)
@@ -93,7 +99,8 @@ inline bool endFade(float t, float start, float span, float& factor)
         factor = 1.0f;
         return true;
     }
-    factor = std::fmax(1.0f - (t - start) / span, 0.0f);
+    const float left = 1.0f - (t - start) / span;
+    factor = left > 0.0f ? left : 0.0f;
     return factor > 0.0f;
 }
 } // namespace
@@ -211,8 +218,7 @@ LayerValues KickVoice::sample(const VoiceBlock& b)
     // L3, the click
     const float f3 = ratio * b.tune3;
     const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, dsp::noiseStep(noiseState));
-    const float noise3 =
-        b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
+    const float noise3 = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
     advancePhase(phase[2], (1.0f + std::exp(-t / kChirpSeconds3)) * f3 / fs);
     const float osc3 = std::sin(dsp::kTwoPi * static_cast<float>(phase[2]) + b.phase3);
     const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * noise3;
@@ -249,27 +255,31 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
     float noise2[kMaxChunk];
     float noise3[kMaxChunk];
 
-    // Time, voice gain, noise and the end: everything serial but the layers.
+    // Time, voice gain, the end and the noise.
+    for (int i = 0; i < n; ++i)
+        t[i] = static_cast<float>((sampleCount + static_cast<double>(i)) / b.fsD); // counts stay exact
+    length = b.length;
     int m = 0;
     while (m < n)
     {
-        t[m] = static_cast<float>(sampleCount / b.fsD);
-        sampleCount += 1.0;
-        noise2[m] = dsp::noiseStep(noiseState);
-        noise3[m] = dsp::noiseStep(noiseState);
         g[m] = gain;
         ++m;
-        length = b.length;
         if (fadeStep > 0.0f)
         {
             gain -= fadeStep;
             if (gain <= 0.0f)
                 active = false;
         }
-        if (sampleCount > length)
+        if (sampleCount + static_cast<double>(m) > length)
             active = false;
         if (!active)
             break;
+    }
+    sampleCount += static_cast<double>(m);
+    for (int i = 0; i < m; ++i)
+    {
+        noise2[i] = dsp::noiseStep(noiseState);
+        noise3[i] = dsp::noiseStep(noiseState);
     }
 
     float a[kMaxChunk];
@@ -298,8 +308,8 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             continue;
         }
         const float osc1 = std::sin(dsp::kTwoPi * ph[i] + b.phase1);
-        float env1 =
-            std::exp(-kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent)) * std::fmin(t[i] / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
+        float env1 = std::exp(-kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent)) *
+                     atMostOne(t[i] / kEnv1AttackSeconds + kEnv1Floor);
         if (t[i] > b.fadeStart1)
             env1 *= fade;
         v1[i] = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1 * g[i];
@@ -323,7 +333,8 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             a[i] = 0.0f;
             continue;
         }
-        dsp::designSvf(noiseFilter2, std::fmin(kNoiseCutoffPerHz2 * f[i], b.noiseCutoffMax2), kNoiseQ2, fs);
+        const float cutoff = kNoiseCutoffPerHz2 * f[i];
+        dsp::designSvf(noiseFilter2, cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2, kNoiseQ2, fs);
         const float burst = dsp::svfStep(noiseFilter2, noise2[i]).band;
         const float decay = std::exp(-t[i] / kBurstSeconds2);
         burstGone = !(decay > 0.0f);
@@ -337,8 +348,9 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             v2[i] = 0.0f;
             continue;
         }
-        const float tone2 = kOctaveLevel2 * std::sin(2.0f * ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(ph[i]) + a[i];
-        float env2 = std::exp(-t[i] / b.decayTime2) * std::fmin(t[i] / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
+        const float tone2 =
+            kOctaveLevel2 * std::sin(2.0f * ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(ph[i]) + a[i];
+        float env2 = std::exp(-t[i] / b.decayTime2) * atMostOne(t[i] / kEnv2AttackSeconds + kEnv2Floor);
         if (t[i] > b.decay2)
             env2 *= fade;
         v2[i] = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2 * g[i];
@@ -376,7 +388,7 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
         }
         const float osc3 = std::sin(dsp::kTwoPi * ph[i] + b.phase3);
         const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * a[i];
-        float env3 = std::exp(-t[i] / b.decay3) * std::fmin(t[i] / kEnv3AttackSeconds, 1.0f);
+        float env3 = std::exp(-t[i] / b.decay3) * atMostOne(t[i] / kEnv3AttackSeconds);
         if (t[i] > b.fadeStart3)
             env3 *= fade;
         v3[i] = clip(b.clip3, env3 * mix3) * b.vol3 * g[i];

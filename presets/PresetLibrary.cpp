@@ -2,6 +2,7 @@
 
 #include "FactoryBank.h"
 #include "processor/ParamTable.h"
+#include "processor/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>
@@ -49,8 +50,7 @@ bool isTag(const juce::XmlElement& element, const char* tag)
 
 std::unique_ptr<juce::XmlElement> parseXmlFile(const juce::File& file)
 {
-    juce::XmlDocument document(file); // reads through a FileInputSource
-    return document.getDocumentElement();
+    return parseXmlFileSafely(file); // guarded: files may come from anywhere
 }
 
 // The slot number the way atoi reads it; anything beyond two digits saturates out of range.

@@ -36,6 +36,8 @@ public:
     std::unique_ptr<juce::XmlElement> makeUserBankXml() const;
     void readUserBank(const juce::XmlElement& root);
     void loadUserBank();
+    // Merges with the file as other instances left it; slots edited here since the last read or
+    // write win. Every save goes this way, and an unreadable file is copied aside before it is replaced.
     void saveUserBank();
 
     std::unique_ptr<juce::XmlElement> makePresetXml() const;

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "processor/SafeXml.h"
 
 #include <cmath>
 
@@ -11,6 +12,24 @@ const juce::Identifier kValue { "value" };
 constexpr int kStateVersionNumber = 1;
 
 const juce::Identifier kIdProperty { "id" };
+
+constexpr juce::uint32 kBinaryXmlMagic = 0x21324356; // "VC2!", as copyXmlToBinary writes it
+constexpr int kBinaryXmlHeaderBytes = 8;
+
+// getXmlFromBinary's rules, with the text and the parsing guarded: the blob may come from any
+// project file.
+std::unique_ptr<juce::XmlElement> xmlFromStateBlob(const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= kBinaryXmlHeaderBytes ||
+        juce::ByteOrder::littleEndianInt(data) != kBinaryXmlMagic)
+        return {};
+    const auto declared = static_cast<int>(juce::ByteOrder::littleEndianInt(juce::addBytesToPointer(data, 4)));
+    if (declared <= 0)
+        return {};
+    const int length = juce::jmin(sizeInBytes - kBinaryXmlHeaderBytes, declared);
+    return parseXmlSafely(
+        stringFromUntrustedUtf8(juce::addBytesToPointer(data, kBinaryXmlHeaderBytes), static_cast<size_t>(length)));
+}
 
 // JUCE resets a parameter that has no child in the restored tree to its default, and reads "nan"
 // or "inf" as numbers that would reach the engine unsnapped. Both keep their current value
@@ -32,8 +51,8 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
         for (int i = 0; i < tree.getNumChildren(); ++i)
         {
             auto entry = tree.getChild(i);
-            if (entry.getProperty(kIdProperty).toString() == spec.id
-                && !std::isfinite(entry.getProperty(kValue).toString().getDoubleValue()))
+            if (entry.getProperty(kIdProperty).toString() == spec.id &&
+                !std::isfinite(entry.getProperty(kValue).toString().getDoubleValue()))
                 entry.setProperty(kValue, current, nullptr);
         }
     }
@@ -51,7 +70,7 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 
 void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary(data, sizeInBytes);
+    const auto xml = xmlFromStateBlob(data, sizeInBytes);
     if (xml == nullptr || !xml->getTagName().equalsIgnoreCase(apvts.state.getType().toString()))
         return;
 

@@ -7,3 +7,6 @@ if(TARGET karun_tool_tests)
     add_dependencies(karun_tool_tests karun-render)
     target_compile_definitions(karun_tool_tests PRIVATE KARUN_RENDER_PATH="$<TARGET_FILE:karun-render>")
 endif()
+
+# Validator, standalone smoke, fuzz replays, stress, soak and bank-safety checks.
+include(${CMAKE_SOURCE_DIR}/tests/conformance.cmake)

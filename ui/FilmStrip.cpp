@@ -74,11 +74,10 @@ void FilmStrip::drawFrame(juce::Graphics& g, int index, juce::Rectangle<float> a
     const auto sub = image.getClippedImage(clipped);
     const float sx = static_cast<float>(dest.getWidth()) / static_cast<float>(cell.getWidth());
     const float sy = static_cast<float>(dest.getHeight()) / static_cast<float>(cell.getHeight());
-    const auto transform =
-        juce::AffineTransform::translation(static_cast<float>(clipped.getX() - cell.getX()),
-                                           static_cast<float>(clipped.getY() - cell.getY()))
-            .scaled(sx, sy)
-            .translated(static_cast<float>(dest.getX()), static_cast<float>(dest.getY()));
+    const auto transform = juce::AffineTransform::translation(static_cast<float>(clipped.getX() - cell.getX()),
+                                                              static_cast<float>(clipped.getY() - cell.getY()))
+                               .scaled(sx, sy)
+                               .translated(static_cast<float>(dest.getX()), static_cast<float>(dest.getY()));
 
     g.setOpacity(opacity);
     g.drawImageTransformed(sub, transform);

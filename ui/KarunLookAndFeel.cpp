@@ -7,7 +7,7 @@ namespace karun::ui
 
 namespace
 {
-constexpr float kButtonFontRatio = 0.6f;   // of the button height
+constexpr float kButtonFontRatio = 0.6f; // of the button height
 constexpr float kMaxButtonFontHeight = 17.0f;
 constexpr float kAlertTitleHeight = 20.0f;
 constexpr float kAlertMessageHeight = 17.0f;

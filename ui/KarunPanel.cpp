@@ -12,7 +12,7 @@ namespace
 constexpr int kTimerIntervalMs = 33;
 constexpr double kPreviewMinIntervalMs = 50.0;
 
-constexpr float kPlainKnobSideFactor = 2.6f;  // bounds side of a plain knob, in radii
+constexpr float kPlainKnobSideFactor = 2.6f;    // bounds side of a plain knob, in radii
 constexpr float kImageKnobRadiusFactor = 0.42f; // radius of a film-strip knob, of its artwork width
 constexpr float kMissingImageKnobRadius = 20.0f;
 
@@ -208,7 +208,8 @@ void KarunPanel::makeHotSpots()
         if (name == "preset")
         {
             presetHotSpot = &spot;
-            spot.onWheel = [this](int direction) {
+            spot.onWheel = [this](int direction)
+            {
                 processor.presets.step(direction);
                 renderPreview();
             };
@@ -216,7 +217,8 @@ void KarunPanel::makeHotSpots()
         else if (name == "previous" || name == "next")
         {
             const int direction = name == "next" ? 1 : -1;
-            spot.onClick = [this, direction] {
+            spot.onClick = [this, direction]
+            {
                 processor.presets.step(direction);
                 renderPreview();
             };
@@ -256,7 +258,9 @@ void KarunPanel::paint(juce::Graphics& g)
                                                                           kDesignHeight / static_cast<float>(height)));
 }
 
-void KarunPanel::resized() {}
+void KarunPanel::resized()
+{
+}
 
 void KarunPanel::mouseEnter(const juce::MouseEvent& e)
 {
@@ -281,7 +285,9 @@ void KarunPanel::mouseUp(const juce::MouseEvent& e)
 {
     if (e.eventComponent != popupOwner || popupOwner == nullptr)
         return;
-    if (!popupOwner->contains(e.getEventRelativeTo(popupOwner).getPosition()))
+    // Over the knob means inside its round hit area, as for the mouse-enter that opened the popup.
+    const auto p = e.getEventRelativeTo(popupOwner).getPosition();
+    if (!popupOwner->getLocalBounds().contains(p) || !popupOwner->hitTest(p.x, p.y))
         hideValuePopup();
 }
 

@@ -7,7 +7,7 @@ namespace
 {
 constexpr float kMinScale = 0.5f;
 constexpr float kMaxScale = 1.0f;
-constexpr int kMaxScaleLimit = 2; // the artwork's own resolution
+constexpr int kMaxScaleLimit = 2;               // the artwork's own resolution
 constexpr float kFrameAllowanceHeight = 120.0f; // design units kept free for title bars and task bars
 constexpr float kFrameAllowanceWidth = 40.0f;
 constexpr int kDesignWidthPixels = static_cast<int>(karun::ui::kDesignWidth);
@@ -19,8 +19,10 @@ juce::Point<int> initialEditorSize(std::optional<juce::Rectangle<int>> mainUserA
     float s = kMaxScale;
     if (mainUserArea.has_value())
     {
-        const float sv = (static_cast<float>(mainUserArea->getHeight()) - kFrameAllowanceHeight) / karun::ui::kDesignHeight;
-        const float sh = (static_cast<float>(mainUserArea->getWidth()) - kFrameAllowanceWidth) / karun::ui::kDesignWidth;
+        const float sv =
+            (static_cast<float>(mainUserArea->getHeight()) - kFrameAllowanceHeight) / karun::ui::kDesignHeight;
+        const float sh =
+            (static_cast<float>(mainUserArea->getWidth()) - kFrameAllowanceWidth) / karun::ui::kDesignWidth;
         s = juce::jlimit(kMinScale, kMaxScale, juce::jmin(sv, sh));
     }
     return { static_cast<int>(karun::ui::kDesignWidth * s), static_cast<int>(karun::ui::kDesignHeight * s) };

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@ inline const std::string& useTemporaryHome()
         mkdir(config.c_str(), 0700);
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(useTemporaryHome(), ignored); });
         return dir;
     }();
     return home;

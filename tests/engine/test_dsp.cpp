@@ -51,11 +51,11 @@ TEST(Dsp, SvfDesignLimits)
         float designedHz, k;
     };
     const Case cases[] = {
-        { 5.0f, 0.707f, 48000.0f, 10.0f, 1.0f / 0.707f },     // raised to 10 Hz
-        { 30000.0f, 1.0f, 48000.0f, 21600.0f, 1.0f },         // capped at 0.45·fs
-        { 1000.0f, 0.0f, 48000.0f, 1000.0f, 20.0f },          // Q floored at 0.05
-        { 19799.0f, 0.6f, 44100.0f, 19799.0f, 1.0f / 0.6f },  // just under 0.45·44100
-        { 19799.0f, 0.6f, 22050.0f, 9922.5f, 1.0f / 0.6f },   // above 0.45·22050
+        { 5.0f, 0.707f, 48000.0f, 10.0f, 1.0f / 0.707f },    // raised to 10 Hz
+        { 30000.0f, 1.0f, 48000.0f, 21600.0f, 1.0f },        // capped at 0.45·fs
+        { 1000.0f, 0.0f, 48000.0f, 1000.0f, 20.0f },         // Q floored at 0.05
+        { 19799.0f, 0.6f, 44100.0f, 19799.0f, 1.0f / 0.6f }, // just under 0.45·44100
+        { 19799.0f, 0.6f, 22050.0f, 9922.5f, 1.0f / 0.6f },  // above 0.45·22050
     };
     for (const auto& c : cases)
     {

@@ -68,8 +68,8 @@ TEST(EngineAlloc, RenderAllocatesNothing)
     KickEngine engine;
     EngineMeters meters;
     engine.meters = &meters;
-    std::vector<float> left(512), right(512), cap[3] = { std::vector<float>(512), std::vector<float>(512),
-                                                          std::vector<float>(512) };
+    std::vector<float> left(512), right(512),
+        cap[3] = { std::vector<float>(512), std::vector<float>(512), std::vector<float>(512) };
     LayerCapture capture;
     for (int k = 0; k < 3; ++k)
         capture.layer[k] = cap[k].data();

@@ -76,8 +76,8 @@ TEST(KickEngineFrame, LookaheadAndLatencyPerRate)
         int lookahead;
     };
     // Nearest integer to 1.5 ms, clamped to [8, 256].
-    const Case cases[] = { { 44100.0, 66 }, { 48000.0, 72 },  { 88200.0, 132 }, { 96000.0, 144 },
-                           { 4000.0, 8 },   { 8000.0, 12 },   { 170000.0, 255 }, { 192000.0, 256 } };
+    const Case cases[] = { { 44100.0, 66 }, { 48000.0, 72 }, { 88200.0, 132 },  { 96000.0, 144 },
+                           { 4000.0, 8 },   { 8000.0, 12 },  { 170000.0, 255 }, { 192000.0, 256 } };
     for (const auto& c : cases)
     {
         KickEngine e;
@@ -85,6 +85,38 @@ TEST(KickEngineFrame, LookaheadAndLatencyPerRate)
         EXPECT_EQ(e.sampleRate(), static_cast<float>(c.fs));
         EXPECT_EQ(e.lookahead(), c.lookahead) << c.fs;
         EXPECT_EQ(e.latencySamples(), c.lookahead - 1) << c.fs;
+    }
+}
+
+TEST(KickEngineFrame, BufferSizesPerRate)
+{
+    struct Case
+    {
+        double fs;
+        int widener, delay, limiter;
+        int combs[6];
+        int allPasses[3];
+    };
+    const Case cases[] = {
+        { 48000.0, 1920, 52800, 260, { 1214, 1293, 1389, 1475, 1547, 1622 }, { 605, 480, 371 } },
+        { 44100.0, 1764, 48510, 260, { 1116, 1188, 1277, 1356, 1422, 1491 }, { 556, 441, 341 } },
+        { 22050.0, 882, 24255, 260, { 558, 594, 638, 678, 711, 745 }, { 278, 220, 170 } },
+        { 50.0, 4, 55, 260, { 1, 1, 1, 1, 1, 1 }, { 1, 1, 1 } }, // the minimum lengths
+    };
+    for (const auto& c : cases)
+    {
+        KickEngine e;
+        e.prepare(c.fs);
+        EXPECT_EQ(e.widenerStage().lineA.size(), c.widener) << c.fs;
+        EXPECT_EQ(e.widenerStage().lineB.size(), c.widener) << c.fs;
+        EXPECT_EQ(e.delayStage().left.line.size(), c.delay) << c.fs;
+        EXPECT_EQ(e.delayStage().right.line.size(), c.delay) << c.fs;
+        EXPECT_EQ(e.outputStage().limiterLine[0].size(), c.limiter) << c.fs;
+        EXPECT_EQ(e.outputStage().limiterLine[1].size(), c.limiter) << c.fs;
+        for (int k = 0; k < 6; ++k)
+            EXPECT_EQ(e.rumbleStage().combs[k].line.size(), c.combs[k]) << c.fs << " comb " << k + 1;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(e.rumbleStage().allPasses[k].size(), c.allPasses[k]) << c.fs << " all-pass " << k + 1;
     }
 }
 
@@ -99,8 +131,10 @@ TEST(KickEngineFrame, OutputLagsByLatency)
         p.layers[1].mute = true;
         KickEngine e = prepared(fs);
         const Rendered r = render(e, p, 2048);
-        const auto firstNonZero = [](const std::vector<float>& x)
-        { return static_cast<int>(std::find_if(x.begin(), x.end(), [](float v) { return std::fabs(v) > 0.0f; }) - x.begin()); };
+        const auto firstNonZero = [](const std::vector<float>& x) {
+            return static_cast<int>(std::find_if(x.begin(), x.end(), [](float v) { return std::fabs(v) > 0.0f; }) -
+                                    x.begin());
+        };
         EXPECT_EQ(firstNonZero(r.left) - firstNonZero(r.layer[2]), e.latencySamples()) << fs;
     }
 }
@@ -387,4 +421,155 @@ TEST(KickEngineFrame, BlockSizeDoesNotChangeTheKick)
     EXPECT_EQ(ra.layer[0], rb.layer[0]);
     EXPECT_EQ(ra.layer[2], rb.layer[2]);
     EXPECT_EQ(ra.left, rb.left);
+}
+
+namespace
+{
+// The frame written the plain way: every sample, each voice's sample() and then every stage
+// in chain order. The engine computes runs of samples at once and must give the same bits.
+struct PlainEngine
+{
+    float fs = 48000.0f;
+    KickVoice voices[KickEngine::kNumVoices];
+    uint32_t triggers = 0;
+    VoiceBlock vb;
+    OdStage od;
+    DirtStage dirt;
+    RumbleStage rumble;
+    WidenerStage widener;
+    DelayStage delay;
+    OutputStage output;
+
+    void prepare(float rate)
+    {
+        fs = rate;
+        rumble.prepare(fs);
+        widener.prepare(fs);
+        delay.prepare(fs);
+        output.prepare(fs);
+        od.reset();
+        dirt.reset();
+        rumble.reset();
+        widener.reset();
+        delay.reset();
+        output.reset();
+    }
+
+    void trigger(int note)
+    {
+        for (auto& v : voices)
+            if (v.active)
+                v.fadeOut(1.0f / (fs * 0.004f));
+        KickVoice* c = nullptr;
+        for (auto& v : voices)
+            if (!v.active && c == nullptr)
+                c = &v;
+        if (c == nullptr)
+        {
+            c = &voices[0];
+            for (auto& v : voices)
+                if (v.gain < c->gain)
+                    c = &v;
+        }
+        c->start(note, vb);
+        ++triggers;
+        c->noiseState = 0x01234567u + triggers * 0x9e3779b1u;
+    }
+
+    void render(float* left, float* right, int n, const EngineParams& p, const TriggerEvent* ev, int count)
+    {
+        vb.set(p, fs);
+        for (auto& v : voices)
+            if (v.active)
+                v.beginBlock(vb);
+        od.beginBlock(p, fs);
+        dirt.beginBlock(p, fs);
+        rumble.beginBlock(p, fs);
+        widener.beginBlock(p, fs);
+        delay.beginBlock(p, fs);
+        output.beginBlock(p, fs);
+        int next = 0;
+        for (int i = 0; i < n; ++i)
+        {
+            while (next < count && ev[next].offset <= i)
+                trigger(ev[next++].note);
+            float L = 0.0f, R = 0.0f;
+            for (auto& v : voices)
+            {
+                if (!v.active)
+                    continue;
+                const LayerValues lv = v.sample(vb);
+                for (int k = 0; k < kNumLayers; ++k)
+                {
+                    const float theta = (p.layers[k].pan + 1.0f) * 0.25f * dsp::kPi;
+                    L += lv.v[k] * (std::cos(theta) * 1.4142135f);
+                    R += lv.v[k] * (std::sin(theta) * 1.4142135f);
+                }
+            }
+            L = 0.7f * L;
+            R = 0.7f * R;
+            od.process(L, R);
+            dirt.process(L, R);
+            rumble.process(L, R);
+            widener.process(L, R);
+            delay.process(L, R);
+            output.process(L, R);
+            left[i] = L;
+            right[i] = R;
+        }
+        while (next < count)
+            trigger(ev[next++].note);
+    }
+};
+} // namespace
+
+TEST(KickEngineFrame, MatchesThePlainSampleBySampleChain)
+{
+    EngineParams p = kickDefaults();
+    p.fixedNote = false;
+    p.layers[0].pan = -0.4f;
+    p.layers[2].pan = 0.7f;
+    p.odMix = 0.6f;
+    p.odMode = 3;
+    p.bcCrush = 0.3f;
+    p.bcRate = 30000.0f;
+    p.bcCutoff = 7000.0f;
+    p.bcSoftclip = true;
+    p.rbAmount = 0.5f;
+    p.stWidth = 0.6f;
+    p.stWet = 0.4f;
+    p.stTime = 30.0f;
+    p.eqLow = 3.0f;
+    p.eqHighMid = -4.0f;
+    p.eqHigh = 2.0f;
+    p.lmDrive = 9.0f;
+
+    KickEngine engine;
+    engine.prepare(44100.0);
+    PlainEngine plain;
+    plain.prepare(44100.0f);
+
+    // Blocks of changing sizes, triggers inside and past blocks, steals and a zero-length block.
+    const int sizes[] = { 512, 300, 0, 1, 777, 64, 512, 512, 1000, 256, 2048, 4096, 4096, 4096 };
+    const std::vector<TriggerEvent> events[] = {
+        { { 0, 36 } }, { { 10, 48 }, { 20, 30 } }, { { 0, 40 } }, {}, { { 600, 45 }, { 5, 36 } }, {}, { { 100, 36 } }
+    };
+    std::vector<float> l1(4096), r1(4096), l2(4096), r2(4096);
+    int at = 0;
+    for (size_t b = 0; b < std::size(sizes); ++b)
+    {
+        const int n = sizes[b];
+        const std::vector<TriggerEvent> ev = b < std::size(events) ? events[b] : std::vector<TriggerEvent> {};
+        if (b == 8)
+            p.layers[1].decay = 0.3f; // a decay change while kicks sound
+        engine.render(l1.data(), r1.data(), n, p, ev.data(), static_cast<int>(ev.size()), nullptr);
+        plain.render(l2.data(), r2.data(), n, p, ev.data(), static_cast<int>(ev.size()));
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_EQ(l1[static_cast<size_t>(i)], l2[static_cast<size_t>(i)]) << "left, sample " << at + i;
+            ASSERT_EQ(r1[static_cast<size_t>(i)], r2[static_cast<size_t>(i)]) << "right, sample " << at + i;
+        }
+        at += n;
+    }
+    EXPECT_GT(peakOf(l1), 0.0f);
 }

@@ -318,3 +318,67 @@ TEST(KickVoice, FadeIsLinearAndEndsTheVoice)
     }
     EXPECT_NEAR(n, 192, 1); // 4 ms at 48000 Hz
 }
+
+TEST(KickVoice, RunRenderingMatchesSampleBySample)
+{
+    // render must give exactly what sample gives, whatever the run lengths, also when a layer
+    // that had gone silent comes back because its decay grew in a later block.
+    struct Case
+    {
+        const char* what;
+        int run;
+        bool fixedNote;
+        int note;
+    };
+    constexpr int kComeBack = 2400;
+    const Case cases[] = { { "runs of 1", 1, true, 36 },
+                           { "runs of 7, note 43", 7, false, 43 },
+                           { "runs of 256, note 30", 256, false, 30 } };
+    for (const auto& c : cases)
+    {
+        EngineParams p = kickDefaults();
+        p.fixedNote = c.fixedNote;
+        p.layers[1].decay = 0.01f;  // L2 silent from 20 ms
+        p.layers[2].decay = 0.005f; // L3 silent from 40 ms
+        VoiceBlock b;
+        b.set(p, kFs);
+        KickVoice ref, run;
+        ref.start(c.note, b);
+        run.start(c.note, b);
+        ref.noiseState = run.noiseState = 777u;
+
+        std::vector<float> out[kNumLayers];
+        for (auto& o : out)
+            o.resize(KickVoice::kMaxChunk);
+        float* const outs[kNumLayers] = { out[0].data(), out[1].data(), out[2].data() };
+        int pos = 0;
+        while (ref.active)
+        {
+            if (pos >= kComeBack && p.layers[2].decay < 0.1f)
+            {
+                // At 50 ms both short layers sound again, the L2 burst still audible; then the voice fades.
+                p.layers[1].decay = 0.6f;
+                p.layers[2].decay = 0.12f;
+                b.set(p, kFs);
+                ref.beginBlock(b);
+                run.beginBlock(b);
+                ref.fadeOut(1e-4f);
+                run.fadeOut(1e-4f);
+            }
+            const int n = std::min(c.run, kComeBack - pos > 0 ? kComeBack - pos : c.run);
+            run.render(b, n, outs);
+            for (int i = 0; i < n; ++i)
+            {
+                const bool wasActive = ref.active;
+                const LayerValues lv = wasActive ? ref.sample(b) : LayerValues {};
+                for (int k = 0; k < kNumLayers; ++k)
+                    ASSERT_EQ(out[k][static_cast<size_t>(i)], lv.v[k])
+                        << c.what << ", layer " << k + 1 << ", sample " << pos + i;
+            }
+            pos += n;
+            ASSERT_EQ(run.active, ref.active) << c.what << ", sample " << pos;
+        }
+        EXPECT_EQ(run.sampleCount, ref.sampleCount) << c.what;
+        EXPECT_GT(pos, kComeBack) << c.what;
+    }
+}

@@ -2,10 +2,12 @@
 
 #include "common/TempHome.h"
 #include "processor/PluginProcessor.h"
+#include "processor/SafeXml.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace karun::fuzz
 {
@@ -111,9 +113,10 @@ void resetLibrary(PresetLibrary& library)
 juce::File writeInput(const char* fileName, const uint8_t* data, size_t size)
 {
     const auto file = harness().folder.getChildFile(fileName);
-    require(file.replaceWithData(data, size) || size == 0);
-    if (size == 0)
-        require(file.replaceWithText({}));
+    file.deleteFile();
+    require(file.create().wasOk());
+    if (size > 0)
+        require(file.appendData(data, size));
     return file;
 }
 } // namespace
@@ -174,8 +177,8 @@ int bankFile(const uint8_t* data, size_t size)
 int valueAttributes(const uint8_t* data, size_t size)
 {
     harness();
-    const auto text = juce::String::fromUTF8(reinterpret_cast<const char*>(data), static_cast<int>(size));
-    if (const auto element = juce::parseXML(text))
+    const auto text = stringFromUntrustedUtf8(data, size);
+    if (const auto element = parseXmlSafely(text)) // as every caller in the product parses
         requireValuesKnownAndFinite(parseValueAttributes(*element));
     return 0;
 }

@@ -19,7 +19,7 @@ int presetFile(const uint8_t* data, size_t size);
 // The bytes as a ".karunbank" file in the preset folder, then importBankFile.
 int bankFile(const uint8_t* data, size_t size);
 
-// The bytes parsed as an XML document, then parseValueAttributes on its root.
+// The bytes parsed as the product parses XML, then parseValueAttributes on the root.
 int valueAttributes(const uint8_t* data, size_t size);
 
 // The entry point named like the corpus folder ("state_blob", "preset_file", "bank_file",

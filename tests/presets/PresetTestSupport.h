@@ -2,8 +2,8 @@
 
 #include "common/TempHome.h"
 #include "presets/PresetLibrary.h"
-#include "processor/PluginProcessor.h"
 #include "processor/ParamTable.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +15,7 @@
 class LibraryHost : public juce::AudioProcessor
 {
 public:
-    LibraryHost() : apvts(*this, nullptr, "PARAMETERS", KarunAudioProcessor::createParameterLayout()), presets(apvts)
-    {
-    }
+    LibraryHost() : apvts(*this, nullptr, "PARAMETERS", KarunAudioProcessor::createParameterLayout()), presets(apvts) {}
 
     const juce::String getName() const override { return "LibraryHost"; }
     void prepareToPlay(double, int) override {}
@@ -86,5 +84,8 @@ protected:
     }
 
     // A user slot filled directly, without touching the file.
-    static Preset userPreset(const std::string& name, ParamValues values) { return { "USER", name, std::move(values) }; }
+    static Preset userPreset(const std::string& name, ParamValues values)
+    {
+        return { "USER", name, std::move(values) };
+    }
 };

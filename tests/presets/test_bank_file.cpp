@@ -140,7 +140,9 @@ TEST_F(PresetFolderTest, HostileChildrenAreFilteredOneByOne)
         }
         for (int slot = 0; slot < kNumUserSlots; ++slot)
             if (!mentioned[static_cast<std::size_t>(slot)])
+            {
                 EXPECT_EQ(lib.user[static_cast<std::size_t>(slot)].name, makeEmptySlot(slot).name);
+            }
         EXPECT_TRUE(lib.isSlotEmpty(6));
         EXPECT_EQ(lib.current, 0);
 
@@ -179,8 +181,7 @@ TEST_F(PresetFolderTest, UnreadableBankIsKeptAsideBeforeTheFirstSave)
         host.presets.storeToSlot(0, "first");
         const auto copies = unreadableCopies();
         ASSERT_EQ(copies.size(), 1);
-        EXPECT_TRUE(std::regex_match(copies[0].getFileName().toStdString(), copyName))
-            << copies[0].getFileName();
+        EXPECT_TRUE(std::regex_match(copies[0].getFileName().toStdString(), copyName)) << copies[0].getFileName();
         EXPECT_EQ(readBytes(copies[0]), text);
 
         host.presets.storeToSlot(1, "second"); // the file is readable now
@@ -245,8 +246,7 @@ TEST_F(PresetFolderTest, SaveReplacesTheFileInsteadOfRewritingIt)
     host.presets.storeToSlot(0, "A");
     const auto before = readBytes(bankFile());
     const auto link = presetFolder().getChildFile("link-to-old-bank");
-    std::filesystem::create_hard_link(bankFile().getFullPathName().toStdString(),
-                                      link.getFullPathName().toStdString());
+    std::filesystem::create_hard_link(bankFile().getFullPathName().toStdString(), link.getFullPathName().toStdString());
 
     host.presets.storeToSlot(1, "B");
     EXPECT_EQ(readBytes(link), before) << "the old file was written in place";
@@ -293,10 +293,11 @@ TEST_F(TwoInstancesTest, SavesMergeInsteadOfOverwriting)
     a->presets.clearSlot(1);
     EXPECT_EQ(fileSlots(), (Slots { { 2, "B2" } }));
 
+    b->presets.clearSlot(50);
+    EXPECT_TRUE(b->presets.isSlotEmpty(1)) << "taken over as cleared";
+    EXPECT_EQ(b->presets.current, 101) << "merging moves nothing";
     b->presets.storeToSlot(3, "B3");
     EXPECT_EQ(fileSlots(), (Slots { { 2, "B2" }, { 3, "B3" } })) << "a cleared slot stays cleared";
-    EXPECT_TRUE(b->presets.isSlotEmpty(1));
-    EXPECT_EQ(b->presets.current, 101) << "merging moves nothing";
 
     // The slot an operation changes is its own, whatever the file holds there.
     a->presets.storeToSlot(3, "A3");

@@ -1,11 +1,23 @@
 #include "PresetTestSupport.h"
 
+#include <filesystem>
 #include <memory>
 
 namespace
 {
 // Set before main runs, so that nothing in this process can reach the real user's folder.
 const std::string& temporaryHome = useTemporaryHome();
+
+// Removes the temporary home at exit, also after a run that only lists the tests.
+struct TemporaryHomeRemover
+{
+    ~TemporaryHomeRemover()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    std::string path;
+} const remover { temporaryHome };
 
 class TemporaryHomeEnvironment : public ::testing::Environment
 {
@@ -18,18 +30,13 @@ public:
         juceRuntime = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
     }
 
-    void TearDown() override
-    {
-        juceRuntime.reset();
-        juce::File(temporaryHome).deleteRecursively();
-    }
+    void TearDown() override { juceRuntime.reset(); }
 
 private:
     std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juceRuntime;
 };
 
-[[maybe_unused]] const auto* const environment =
-    ::testing::AddGlobalTestEnvironment(new TemporaryHomeEnvironment);
+[[maybe_unused]] const auto* const environment = ::testing::AddGlobalTestEnvironment(new TemporaryHomeEnvironment);
 } // namespace
 
 TEST(PresetFolder, LiesInsideTheTemporaryHome)

@@ -52,7 +52,7 @@ TEST_F(LibraryTest, GetLimitsIndices)
         int index;
         const Preset* expected;
     } cases[] = {
-        { -5, &lib().factory[0] }, { 0, &lib().factory[0] },  { 99, &lib().factory[99] },
+        { -5, &lib().factory[0] }, { 0, &lib().factory[0] }, { 99, &lib().factory[99] },
         { 100, &lib().user[0] },   { 199, &lib().user[99] }, { 250, &lib().user[99] },
     };
     for (const auto& c : cases)
@@ -107,8 +107,9 @@ TEST_F(LibraryTest, ApplyWritesEveryParameterAndDefaultsTheUnnamed)
 
 TEST_F(LibraryTest, ApplyClampsAndSnapsValues)
 {
-    lib().user[0] = userPreset("WILD", { { "l1_tune", 500 }, { "master", -100 }, { "od_mode", 2.4f },
-                                         { "l1_mute", 0.7f }, { "lm_softclip", 0.2f } });
+    lib().user[0] = userPreset(
+        "WILD",
+        { { "l1_tune", 500 }, { "master", -100 }, { "od_mode", 2.4f }, { "l1_mute", 0.7f }, { "lm_softclip", 0.2f } });
     lib().apply(100);
     EXPECT_FLOAT_EQ(host->value("l1_tune"), 90);
     EXPECT_FLOAT_EQ(host->value("master"), -24);
@@ -147,16 +148,17 @@ TEST_F(LibraryTest, StepSkipsEmptySlotsAndWraps)
         int delta;
         int expected;
     } cases[] = {
-        { {}, 99, +1, 0 },        { {}, 0, -1, 99 },        { {}, 5, +1, 6 },         { {}, 5, -1, 4 },
-        { { 3, 7 }, 99, +1, 103 }, { { 3, 7 }, 103, +1, 107 }, { { 3, 7 }, 107, +1, 0 }, { { 3, 7 }, 0, -1, 107 },
-        { { 3, 7 }, 107, -1, 103 }, { { 3, 7 }, 103, -1, 99 }, { { 99 }, 0, -1, 199 },  { { 0 }, 199, +1, 0 },
+        { {}, 99, +1, 0 },          { {}, 0, -1, 99 },          { {}, 5, +1, 6 },         { {}, 5, -1, 4 },
+        { { 3, 7 }, 99, +1, 103 },  { { 3, 7 }, 103, +1, 107 }, { { 3, 7 }, 107, +1, 0 }, { { 3, 7 }, 0, -1, 107 },
+        { { 3, 7 }, 107, -1, 103 }, { { 3, 7 }, 103, -1, 99 },  { { 99 }, 0, -1, 199 },   { { 0 }, 199, +1, 0 },
     };
     for (const auto& c : cases)
     {
         for (int slot = 0; slot < kNumUserSlots; ++slot)
             lib().user[static_cast<std::size_t>(slot)] = makeEmptySlot(slot);
         for (int slot : c.filled)
-            lib().user[static_cast<std::size_t>(slot)] = userPreset("FILLED", { { "l1_tune", 30.0f + float(slot) } });
+            lib().user[static_cast<std::size_t>(slot)] =
+                userPreset("FILLED", { { "l1_tune", 30.0f + 0.5f * float(slot) } });
         lib().current = c.from;
         lib().step(c.delta);
         EXPECT_EQ(lib().current, c.expected) << "from " << c.from << " by " << c.delta;
@@ -231,7 +233,7 @@ TEST_F(LibraryTest, ClearSlotEmptiesFallsBackAndSaves)
         { 103, 3, 0 },   // the current user preset: fall back to 0
         { 105, 3, 105 }, // another one stays current
         { 12, 3, 12 },
-        { 100, -7, 0 },  // clamped to slot 0
+        { 100, -7, 0 }, // clamped to slot 0
     };
     for (const auto& c : cases)
     {
@@ -251,6 +253,8 @@ TEST_F(LibraryTest, ClearSlotEmptiesFallsBackAndSaves)
         EXPECT_TRUE(reader.presets.isSlotEmpty(cleared));
         for (int slot : { 0, 3, 5 })
             if (slot != cleared)
+            {
                 EXPECT_FALSE(reader.presets.isSlotEmpty(slot)) << slot;
+            }
     }
 }

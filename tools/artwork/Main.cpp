@@ -47,9 +47,9 @@ const juce::Colour kGreen { 0xff4dff78 };
 const juce::Colour kBlue { 0xff59a8ff };
 
 // Typical text heights in design units; they stay readable at half the design size.
-constexpr float kLabelHeight = 10.0f;
-constexpr float kTitleHeight = 12.5f;
-constexpr float kSmallHeight = 8.5f;
+constexpr float kLabelHeight = 12.0f;
+constexpr float kTitleHeight = 14.0f;
+constexpr float kSmallHeight = 10.0f;
 
 struct Fonts
 {
@@ -66,11 +66,6 @@ Fonts& fonts()
 juce::Font boldFont(float height, float tracking = 0.0f)
 {
     return juce::Font(juce::FontOptions(fonts().bold).withHeight(height).withKerningFactor(tracking));
-}
-
-juce::Font mediumFont(float height, float tracking = 0.0f)
-{
-    return juce::Font(juce::FontOptions(fonts().medium).withHeight(height).withKerningFactor(tracking));
 }
 
 bool loadFonts(const juce::File& folder)
@@ -104,8 +99,8 @@ uint32_t hash3(uint32_t x, uint32_t y, uint32_t seed)
 float noiseSigned(int x, int y, uint32_t seed)
 {
     constexpr float kInvMask = 1.0f / 16777215.0f;
-    return static_cast<float>(hash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed) & 0xffffffu) *
-               kInvMask * 2.0f -
+    return static_cast<float>(hash3(static_cast<uint32_t>(x), static_cast<uint32_t>(y), seed) & 0xffffffu) * kInvMask *
+               2.0f -
            1.0f;
 }
 
@@ -169,8 +164,8 @@ juce::Image spunCap(float radiusUnits, juce::Colour base, float sheen, uint32_t 
                 continue;
             const float theta = std::atan2(dy, dx);
             const float wedge = std::pow(std::abs(std::cos(theta - kLightAngle)), 6.0f);
-            const float grain = noiseSigned(static_cast<int>(d * 2.3f), 3, seed) * 0.05f +
-                                noiseSigned(x, y, seed + 9) * 0.015f;
+            const float grain =
+                noiseSigned(static_cast<int>(d * 2.3f), 3, seed) * 0.05f + noiseSigned(x, y, seed + 9) * 0.015f;
             const float vertical = -dy / rPx * 0.12f;
             const float f = 1.0f + wedge * sheen + grain + vertical;
             data.setPixelColour(x, y,
@@ -209,8 +204,8 @@ void engrave(juce::Graphics& g, const juce::String& text, juce::Rectangle<float>
 void labelCentred(juce::Graphics& g, const juce::String& text, float cx, float top, float height = kLabelHeight,
                   juce::Colour colour = kLabelColour)
 {
-    engrave(g, text, { cx - 60.0f, top, 120.0f, height * 1.2f }, boldFont(height, 0.04f),
-            juce::Justification::centred, colour);
+    engrave(g, text, { cx - 60.0f, top, 120.0f, height * 1.2f }, boldFont(height, 0.04f), juce::Justification::centred,
+            colour);
 }
 
 // Section title: spaced capitals followed by a hairline to the right edge of the section.
@@ -218,8 +213,7 @@ void sectionTitle(juce::Graphics& g, const juce::String& text, float x, float to
 {
     const auto font = boldFont(kTitleHeight, 0.12f);
     const float w = textWidth(font, text);
-    engrave(g, text, { x, top, w + 10.0f, kTitleHeight * 1.2f }, font, juce::Justification::centredLeft,
-            kTitleColour);
+    engrave(g, text, { x, top, w + 10.0f, kTitleHeight * 1.2f }, font, juce::Justification::centredLeft, kTitleColour);
     const float lineY = top + kTitleHeight * 0.62f;
     g.setColour(juce::Colours::black.withAlpha(0.6f));
     g.fillRect(juce::Rectangle<float>(x + w + 8.0f, lineY - 0.5f, right - (x + w + 8.0f), 0.6f));
@@ -231,6 +225,7 @@ struct Plate
 {
     juce::Rectangle<float> r;
     bool screws;
+    bool bottomRightScrew = true; // left out where a caption needs the corner
 };
 
 void drawPlateBase(juce::Graphics& g, const Plate& p)
@@ -242,8 +237,8 @@ void drawPlateBase(juce::Graphics& g, const Plate& p)
     g.fillRoundedRectangle(p.r, kCorner);
     // broad soft light from the upper left
     juce::ColourGradient light(juce::Colours::white.withAlpha(0.05f), p.r.getX(), p.r.getY(),
-                               juce::Colours::transparentWhite, p.r.getX() + p.r.getWidth() * 0.7f,
-                               p.r.getBottom(), true);
+                               juce::Colours::transparentWhite, p.r.getX() + p.r.getWidth() * 0.7f, p.r.getBottom(),
+                               true);
     g.setGradientFill(light);
     g.fillRoundedRectangle(p.r, kCorner);
 }
@@ -317,8 +312,8 @@ void drawScreen(juce::Graphics& g, const ScreenEntry& s, int columns, int rows)
     const auto bezel = r.expanded(6.0f);
     g.setColour(juce::Colours::black.withAlpha(0.55f));
     g.fillRoundedRectangle(bezel.translated(0.0f, 1.5f).expanded(1.0f), 9.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f),
-                                           0.0f, bezel.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f), 0.0f,
+                                           bezel.getBottom(), false));
     g.fillRoundedRectangle(bezel, 8.0f);
     g.setColour(juce::Colour(0xff070809));
     g.fillRoundedRectangle(bezel.reduced(2.0f), 7.0f);
@@ -420,7 +415,7 @@ void drawKnobBody(juce::Graphics& g, float cx, float cy, float radius, uint32_t 
     const float capR = radius * 0.8f;
     g.setColour(juce::Colours::black.withAlpha(0.55f));
     g.fillEllipse(cx - capR - 0.3f, cy - capR + 0.3f, (capR + 0.3f) * 2.0f, (capR + 0.5f) * 2.0f);
-    const auto cap = spunCap(capR, juce::Colour(0xff3d3f43), 0.65f, seed);
+    const auto cap = spunCap(capR, juce::Colour(0xff4b4d52), 0.7f, seed);
     const float capSize = static_cast<float>(cap.getWidth()) / kScale;
     g.drawImage(cap, { cx - capSize * 0.5f, cy - capSize * 0.5f, capSize, capSize });
     g.setColour(juce::Colours::white.withAlpha(0.14f));
@@ -445,14 +440,14 @@ void drawLampUnlit(juce::Graphics& g, float cx, float cy, const LampStyle& s)
     const float bezel = r + juce::jmax(1.2f, r * 0.28f);
     g.setColour(juce::Colours::black.withAlpha(0.7f));
     g.fillEllipse(cx - bezel - 0.5f, cy - bezel, (bezel + 0.5f) * 2.0f, (bezel + 0.9f) * 2.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffb8bbc1), cx - bezel, cy - bezel,
-                                           juce::Colour(0xff2b2c30), cx + bezel * 0.6f, cy + bezel, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xffb8bbc1), cx - bezel, cy - bezel, juce::Colour(0xff2b2c30),
+                                           cx + bezel * 0.6f, cy + bezel, false));
     g.fillEllipse(cx - bezel, cy - bezel, bezel * 2.0f, bezel * 2.0f);
     g.setColour(juce::Colour(0xff0a0a0b));
     g.fillEllipse(cx - r - 0.4f, cy - r - 0.4f, (r + 0.4f) * 2.0f, (r + 0.4f) * 2.0f);
     const auto dark = s.colour.withMultipliedBrightness(0.22f).withMultipliedSaturation(0.8f);
-    g.setGradientFill(juce::ColourGradient(dark.brighter(0.6f), cx - r * 0.3f, cy - r * 0.4f, dark.darker(0.8f), cx,
-                                           cy + r, true));
+    g.setGradientFill(
+        juce::ColourGradient(dark.brighter(0.6f), cx - r * 0.3f, cy - r * 0.4f, dark.darker(0.8f), cx, cy + r, true));
     g.fillEllipse(cx - r, cy - r, r * 2.0f, r * 2.0f);
     g.setColour(juce::Colours::white.withAlpha(0.35f));
     g.fillEllipse(cx - r * 0.55f, cy - r * 0.68f, r * 0.6f, r * 0.38f);
@@ -722,8 +717,8 @@ void drawSelector(juce::Graphics& g, juce::Point<float> c, float angle)
     const auto place = juce::AffineTransform::rotation(angle).translated(c.x, c.y);
     g.setColour(juce::Colours::black.withAlpha(0.6f));
     g.fillPath(pointer, place.translated(1.0f, 2.2f));
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3f4044), c.x, c.y - kRadius, juce::Colour(0xff0e0f10),
-                                           c.x, c.y + kRadius, false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff3f4044), c.x, c.y - kRadius, juce::Colour(0xff0e0f10), c.x,
+                                           c.y + kRadius, false));
     g.fillPath(pointer, place);
     g.setColour(juce::Colours::white.withAlpha(0.16f));
     g.strokePath(pointer, juce::PathStrokeType(0.6f), place);
@@ -762,8 +757,8 @@ void drawVuFace(juce::Graphics& g, const VuNeedleEntry& n, const juce::String& c
     const auto bezel = r.expanded(6.0f);
     g.setColour(juce::Colours::black.withAlpha(0.55f));
     g.fillRoundedRectangle(bezel.translated(0.0f, 1.5f).expanded(1.0f), 7.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f),
-                                           0.0f, bezel.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f), 0.0f,
+                                           bezel.getBottom(), false));
     g.fillRoundedRectangle(bezel, 6.0f);
     g.setColour(juce::Colour(0xff060607));
     g.fillRoundedRectangle(bezel.reduced(2.0f), 5.0f);
@@ -784,8 +779,8 @@ void drawVuFace(juce::Graphics& g, const VuNeedleEntry& n, const juce::String& c
     g.setColour(ink);
     g.strokePath(blackArc, juce::PathStrokeType(0.9f));
     juce::Path redArc;
-    redArc.addCentredArc(px, py, arcR + 1.6f, arcR + 1.6f, 0.0f, vuNeedleAngleRadians(0.0f),
-                         vuNeedleAngleRadians(5.0f), true);
+    redArc.addCentredArc(px, py, arcR + 1.6f, arcR + 1.6f, 0.0f, vuNeedleAngleRadians(0.0f), vuNeedleAngleRadians(5.0f),
+                         true);
     g.setColour(red);
     g.strokePath(redArc, juce::PathStrokeType(3.2f));
 
@@ -811,8 +806,8 @@ void drawVuFace(juce::Graphics& g, const VuNeedleEntry& n, const juce::String& c
         g.setColour(m.db > 0.0f ? red : ink);
         g.drawLine({ polar(px, py, arcR - 1.5f, a), polar(px, py, arcR + 6.0f, a) }, 1.1f);
         const auto t = polar(px, py, arcR + 12.0f, a);
-        g.drawText(m.text, juce::Rectangle<float>(t.x - 12.0f, t.y - 5.5f, 24.0f, 11.0f),
-                   juce::Justification::centred, false);
+        g.drawText(m.text, juce::Rectangle<float>(t.x - 12.0f, t.y - 5.5f, 24.0f, 11.0f), juce::Justification::centred,
+                   false);
     }
     g.setColour(ink.withAlpha(0.85f));
     g.setFont(boldFont(15.0f, 0.08f));
@@ -865,8 +860,8 @@ void drawGlass(juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& sh
     g.fillPath(streak);
     // curved top reflection and darker rim, which give the glass its depth
     g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.10f * strength), 0.0f, r.getY(),
-                                           juce::Colours::white.withAlpha(0.0f), 0.0f,
-                                           r.getY() + r.getHeight() * 0.18f, false));
+                                           juce::Colours::white.withAlpha(0.0f), 0.0f, r.getY() + r.getHeight() * 0.18f,
+                                           false));
     g.fillRect(r.withHeight(r.getHeight() * 0.18f));
     g.setColour(juce::Colours::black.withAlpha(0.35f));
     g.strokePath(shape, juce::PathStrokeType(juce::jmin(r.getWidth(), r.getHeight()) * 0.06f));
@@ -880,17 +875,17 @@ void drawGlass(juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& sh
 const std::vector<Plate>& plates()
 {
     static const std::vector<Plate> p {
-        { { 38.0f, 22.0f, 428.0f, 284.0f }, true },   // presets, fixed note
-        { { 472.0f, 22.0f, 414.0f, 284.0f }, false }, // main display
-        { { 894.0f, 22.0f, 412.0f, 284.0f }, true },  // meters
-        { { 38.0f, 314.0f, 428.0f, 160.0f }, true },  // L1
-        { { 472.0f, 314.0f, 414.0f, 160.0f }, true }, // L2
-        { { 894.0f, 314.0f, 412.0f, 160.0f }, true }, // L3
-        { { 38.0f, 482.0f, 340.0f, 222.0f }, true },  // overdrive, dirt
-        { { 384.0f, 482.0f, 272.0f, 222.0f }, true }, // rumble, widener and delay
-        { { 662.0f, 482.0f, 230.0f, 222.0f }, true }, // EQ
-        { { 898.0f, 482.0f, 156.0f, 222.0f }, true }, // master
-        { { 1060.0f, 482.0f, 246.0f, 222.0f }, true } // compressor, limiter
+        { { 38.0f, 22.0f, 428.0f, 284.0f }, true },          // presets, fixed note
+        { { 472.0f, 22.0f, 414.0f, 284.0f }, false },        // main display
+        { { 894.0f, 22.0f, 412.0f, 284.0f }, true },         // meters
+        { { 38.0f, 314.0f, 428.0f, 160.0f }, true },         // L1
+        { { 472.0f, 314.0f, 414.0f, 160.0f }, true },        // L2
+        { { 894.0f, 314.0f, 412.0f, 160.0f }, true },        // L3
+        { { 38.0f, 482.0f, 340.0f, 222.0f }, true, false },  // overdrive, dirt
+        { { 384.0f, 482.0f, 272.0f, 222.0f }, true },        // rumble, widener and delay
+        { { 662.0f, 482.0f, 230.0f, 222.0f }, true },        // EQ
+        { { 898.0f, 482.0f, 156.0f, 222.0f }, true },        // master
+        { { 1060.0f, 482.0f, 246.0f, 222.0f }, true, false } // compressor, limiter
     };
     return p;
 }
@@ -904,14 +899,14 @@ const char* knobCaption(const char* paramId)
         const char* text;
     };
     static const Caption kCaptions[] = {
-        { "_tune", "TUNE" },         { "_penv", "PITCH ENV" }, { "_decay", "DECAY" },   { "_drive", "DRIVE" },
-        { "_phase", "PHASE" },       { "_vol", "VOLUME" },     { "_pan", "PAN" },       { "_color", "COLOR" },
-        { "_tone", "TONE" },         { "_mix", "MIX" },        { "_lowpass", "LOW PASS" }, { "_duck", "DUCK" },
-        { "_amount", "AMOUNT" },     { "_crush", "CRUSH" },    { "_rate", "RATE" },     { "_cutoff", "CUTOFF" },
-        { "_reso", "RESO" },         { "_width", "WIDTH" },    { "_time", "TIME" },     { "_feedback", "FEEDBACK" },
-        { "_wet", "WET" },           { "_low", "LOW" },        { "_lowmid", "LO MID" }, { "_highmid", "HI MID" },
-        { "_high", "HIGH" },         { "_thresh", "THRESH" },  { "_ratio", "RATIO" },   { "_attack", "ATTACK" },
-        { "_release", "RELEASE" },   { "_makeup", "MAKEUP" },  { "_ceiling", "CEILING" }
+        { "_tune", "TUNE" },       { "_penv", "PITCH ENV" }, { "_decay", "DECAY" },      { "_drive", "DRIVE" },
+        { "_phase", "PHASE" },     { "_vol", "VOLUME" },     { "_pan", "PAN" },          { "_color", "COLOR" },
+        { "_tone", "TONE" },       { "_mix", "MIX" },        { "_lowpass", "LOW PASS" }, { "_duck", "DUCK" },
+        { "_amount", "AMOUNT" },   { "_crush", "CRUSH" },    { "_rate", "RATE" },        { "_cutoff", "CUTOFF" },
+        { "_reso", "RESO" },       { "_width", "WIDTH" },    { "_time", "TIME" },        { "_feedback", "FEEDBACK" },
+        { "_wet", "WET" },         { "_low", "LOW" },        { "_lowmid", "LO MID" },    { "_highmid", "HI MID" },
+        { "_high", "HIGH" },       { "_thresh", "THRESH" },  { "_ratio", "RATIO" },      { "_attack", "ATTACK" },
+        { "_release", "RELEASE" }, { "_makeup", "MAKEUP" },  { "_ceiling", "CEILING" }
     };
     const juce::String id(paramId);
     const auto suffix = id.fromFirstOccurrenceOf("_", true, false);
@@ -933,9 +928,8 @@ void drawBackgroundLabels(juce::Graphics& g)
         engrave(g, "KARUN", { p.getX() + 28.0f, p.getY() + 16.0f, 200.0f, 52.0f }, logoFont,
                 juce::Justification::centredLeft, kTitleColour);
         const float logoW = textWidth(logoFont, "KARUN");
-        engrave(g, "KICK DRUM SYNTHESIZER",
-                { p.getX() + 36.0f + logoW, p.getY() + 38.0f, 200.0f, kTitleHeight * 1.2f }, boldFont(11.0f, 0.2f),
-                juce::Justification::centredLeft, kAccent.withAlpha(0.9f));
+        engrave(g, "KICK DRUM SYNTHESIZER", { p.getX() + 36.0f + logoW, p.getY() + 38.0f, 200.0f, kTitleHeight * 1.2f },
+                boldFont(11.0f, 0.2f), juce::Justification::centredLeft, kAccent.withAlpha(0.9f));
         g.setColour(kAccent.withAlpha(0.45f));
         g.fillRect(juce::Rectangle<float>(p.getX() + 36.0f + logoW, p.getY() + 34.0f, 150.0f, 0.7f));
     }
@@ -957,18 +951,18 @@ void drawBackgroundLabels(juce::Graphics& g)
     // Main display hint, meter captions
     {
         const auto& s = findScreen("main");
-        engrave(g, "CLICK THE DISPLAY TO PLAY", { s.x, s.y + s.h + 11.0f, s.w, 11.0f }, boldFont(kSmallHeight, 0.14f),
+        engrave(g, "CLICK THE DISPLAY TO PLAY", { s.x, s.y + s.h + 10.0f, s.w, 13.0f }, boldFont(kSmallHeight, 0.14f),
                 juce::Justification::centred, kLabelColour.withAlpha(0.7f));
         const auto lamp = centreOf("led_lamp");
         labelCentred(g, "LIMIT", lamp.x, lamp.y + 20.0f, kSmallHeight);
-        engrave(g, "LIMITER DRIVE", { readoutArea.x, readoutArea.y - 15.0f, 150.0f, 11.0f },
+        engrave(g, "LIMITER DRIVE", { readoutArea.x, readoutArea.y - 16.0f, 150.0f, 13.0f },
                 boldFont(kSmallHeight, 0.14f), juce::Justification::centredLeft, kLabelColour);
         const auto summed = centreOf("led_summed");
-        engrave(g, "LAYERS SUMMED", { summed.x + 10.0f, summed.y - 6.0f, 100.0f, 12.0f }, boldFont(kSmallHeight, 0.14f),
+        engrave(g, "LAYERS SUMMED", { summed.x + 10.0f, summed.y - 7.0f, 150.0f, 14.0f }, boldFont(kSmallHeight, 0.14f),
                 juce::Justification::centredLeft, kLabelColour);
         const auto& m = P[2].r;
-        engrave(g, "OUTPUT", { m.getRight() - 120.0f, m.getBottom() - 24.0f, 108.0f, 14.0f },
-                boldFont(kTitleHeight, 0.12f), juce::Justification::centredRight, kTitleColour);
+        sectionTitle(g, "OUTPUT", m.getX() + kTitleInset, vuNeedleTable[0].y + vuNeedleTable[0].h + 16.0f,
+                     m.getRight() - kTitleInset);
     }
 
     // Layer strips
@@ -992,12 +986,28 @@ void drawBackgroundLabels(juce::Graphics& g)
                  P[10].r.getRight() - kTitleInset);
     sectionTitle(g, "LIMITER", P[10].r.getX() + kTitleInset, 604.0f, P[10].r.getRight() - kTitleInset);
 
-    // Knob captions
+    // Knob captions, as large as the space between neighbours allows, one size per row
+    auto fittedHeight = [](const KnobEntry& k)
+    {
+        float room = 200.0f;
+        for (const auto& other : knobTable)
+            if (&other != &k && other.kind == KnobKind::Plain && std::abs(other.cy - k.cy) < 12.0f)
+                room = juce::jmin(room, std::abs(other.cx - k.cx));
+        const juce::String caption = knobCaption(k.paramId);
+        float h = kLabelHeight;
+        while (h > kSmallHeight && textWidth(boldFont(h, 0.04f), caption) > room - 5.0f)
+            h -= 0.25f;
+        return h;
+    };
     for (const auto& k : knobTable)
         if (k.kind == KnobKind::Plain)
         {
+            float h = kLabelHeight;
+            for (const auto& other : knobTable)
+                if (other.kind == KnobKind::Plain && std::abs(other.cy - k.cy) < 12.0f &&
+                    std::abs(other.cx - k.cx) < 200.0f)
+                    h = juce::jmin(h, fittedHeight(other));
             const float gap = k.radius * 1.33f * std::cos(kPi - kKnobHalfSweepRadians);
-            const float h = k.radius < 10.0f ? kSmallHeight : kLabelHeight;
             labelCentred(g, knobCaption(k.paramId), k.cx, k.cy + gap - 1.0f, h);
         }
 
@@ -1051,8 +1061,8 @@ void drawPresetSection(juce::Graphics& g)
     const auto bezel = r.expanded(6.0f);
     g.setColour(juce::Colours::black.withAlpha(0.55f));
     g.fillRoundedRectangle(bezel.translated(0.0f, 1.5f).expanded(1.0f), 8.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f),
-                                           0.0f, bezel.getBottom(), false));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f), 0.0f,
+                                           bezel.getBottom(), false));
     g.fillRoundedRectangle(bezel, 7.0f);
     g.setColour(juce::Colour(0xff050608));
     g.fillRoundedRectangle(r, 4.0f);
@@ -1066,7 +1076,7 @@ void drawPresetSection(juce::Graphics& g)
     g.setColour(kAccent.withAlpha(0.18f));
     g.fillRect(juce::Rectangle<float>(r.getX() + 6.0f, 160.0f, r.getWidth() - 12.0f, 0.6f));
 
-    const auto buttonFont = boldFont(kLabelHeight, 0.1f);
+    const auto buttonFont = boldFont(11.5f, 0.08f);
     auto button = [&](const char* name, const juce::String& text, bool menu)
     {
         const auto* h = findHotSpot(name);
@@ -1078,7 +1088,11 @@ void drawPresetSection(juce::Graphics& g)
         g.setColour(kAccent.withAlpha(0.35f));
         g.drawRoundedRectangle(area, 3.0f, 0.7f);
         g.setColour(kAccent.withAlpha(0.95f));
-        g.setFont(buttonFont);
+        auto font = buttonFont;
+        const float room = area.getWidth() - (menu ? 22.0f : 6.0f);
+        while (font.getHeight() > kSmallHeight && textWidth(font, text) > room)
+            font = boldFont(font.getHeight() - 0.25f, 0.08f);
+        g.setFont(font);
         if (menu)
         {
             g.drawText(text, area.withTrimmedLeft(6.0f), juce::Justification::centredLeft, false);
@@ -1147,7 +1161,7 @@ juce::Image renderBackground()
         for (const auto& p : plates())
             drawPlateBase(g, p);
     }
-    brushTexture(img, 0.035f, 0.02f, 1234);
+    brushTexture(img, 0.06f, 0.025f, 1234);
 
     juce::Graphics g(img);
     g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
@@ -1163,7 +1177,8 @@ juce::Image renderBackground()
             const float ys[] = { p.r.getY() + kInset, p.r.getBottom() - kInset };
             for (const float x : xs)
                 for (const float y : ys)
-                    drawScrew(g, x, y, noiseSigned(static_cast<int>(x), static_cast<int>(y), seed++) * kPi);
+                    if (p.bottomRightScrew || x < p.r.getCentreX() || y < p.r.getCentreY())
+                        drawScrew(g, x, y, noiseSigned(static_cast<int>(x), static_cast<int>(y), seed++) * kPi);
         }
     }
 
@@ -1186,7 +1201,8 @@ juce::Image renderBackground()
     }
 
     if (const auto* lever = findArtwork("lever"))
-        drawGrille(g, { lever->x + lever->w + 130.0f, lever->y + 8.0f, 240.0f, lever->h - 14.0f });
+        drawGrille(g, { lever->x + lever->w + 150.0f, lever->y + 8.0f, 440.0f - (lever->x + lever->w + 150.0f),
+                        lever->h - 14.0f });
 
     for (const auto& k : knobTable)
         if (k.kind == KnobKind::Plain)
@@ -1285,25 +1301,26 @@ std::vector<Picture> renderAll()
         {
             const bool mute = name.startsWith("mute");
             out.push_back({ name + ".jpg", renderStrip(e, background,
-                                                       [mute](juce::Graphics& g, int frame, juce::Rectangle<float> a)
-                                                       {
+                                                       [mute](juce::Graphics& g, int frame, juce::Rectangle<float> a) {
                                                            drawPushButton(g, a, mute ? "MUTE" : "SOLO",
                                                                           mute ? kRed : kAmber, frame == 1);
                                                        }) });
         }
         else if (name.endsWith("clip") || name == "lever")
         {
-            out.push_back({ name + ".jpg",
-                            renderStrip(e, background,
-                                        [name](juce::Graphics& g, int frame, juce::Rectangle<float> a)
-                                        {
-                                            // the lever's picture is inverted: frame 0 shows the "on" position
-                                            const bool up = name == "lever" ? frame == 0 : frame == 1;
-                                            drawToggle(g, name == "lever" ? a.withSizeKeepingCentre(a.getWidth(),
+            out.push_back({ name + ".jpg", renderStrip(e, background,
+                                                       [name](juce::Graphics& g, int frame, juce::Rectangle<float> a)
+                                                       {
+                                                           // the lever's picture is inverted: frame 0 shows the "on"
+                                                           // position
+                                                           const bool up = name == "lever" ? frame == 0 : frame == 1;
+                                                           drawToggle(g,
+                                                                      name == "lever"
+                                                                          ? a.withSizeKeepingCentre(a.getWidth(),
                                                                                                     a.getWidth() * 1.5f)
                                                                           : a,
-                                                       up);
-                                        }) });
+                                                                      up);
+                                                       }) });
         }
         else if (name == "mode")
         {
@@ -1407,6 +1424,29 @@ juce::Image renderPreview(const std::vector<Picture>& pictures)
     return img;
 }
 
+// The preview at design size, at the smallest editor size, and four pixel-exact quarters of the full size.
+bool writePreviews(const juce::Image& full, const juce::File& file)
+{
+    auto scaled = [&full](int w, int h)
+    {
+        juce::Image img(juce::Image::RGB, w, h, true);
+        juce::Graphics g(img);
+        g.setImageResamplingQuality(juce::Graphics::highResamplingQuality);
+        g.drawImage(full, 0, 0, w, h, 0, 0, full.getWidth(), full.getHeight());
+        return img;
+    };
+    const int w = full.getWidth() / 2;
+    const int h = full.getHeight() / 2;
+    const auto base = file.getFileNameWithoutExtension();
+    bool ok =
+        writeImage(scaled(w, h), file) && writeImage(scaled(w / 2, h / 2), file.getSiblingFile(base + "-small.png"));
+    const char* quarters[] = { "-tl", "-tr", "-bl", "-br" };
+    for (int q = 0; q < 4; ++q)
+        ok = ok && writeImage(full.getClippedImage({ (q % 2) * w, (q / 2) * h, w, h }).createCopy(),
+                              file.getSiblingFile(base + quarters[q] + ".png"));
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -1451,7 +1491,7 @@ int main(int argc, char* argv[])
             std::cerr << "karun-artwork: cannot write " << p.fileName << "\n";
             return 1;
         }
-    if (previewFile != juce::File() && !writeImage(renderPreview(pictures), previewFile))
+    if (previewFile != juce::File() && !writePreviews(renderPreview(pictures), previewFile))
     {
         std::cerr << "karun-artwork: cannot write the preview\n";
         return 1;

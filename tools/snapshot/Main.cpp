@@ -151,8 +151,8 @@ int run(const Options& options)
     }
 
     auto editor = std::make_unique<KarunAudioProcessorEditor>(processor);
-    const int height = juce::roundToInt(static_cast<double>(options.width) * karun::ui::kDesignHeight /
-                                        karun::ui::kDesignWidth);
+    const int height =
+        juce::roundToInt(static_cast<double>(options.width) * karun::ui::kDesignHeight / karun::ui::kDesignWidth);
     editor->setSize(options.width, height);
     editor->setVisible(true);
     auto& panel = editor->getPanel();

@@ -1,0 +1,174 @@
+#include "processor/SafeXml.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr char kReplacement[] = "\xef\xbf\xbd"; // U+FFFD
+
+// The length of the well-formed UTF-8 sequence at `p` (RFC 3629: no overlong forms, no
+// surrogates, nothing above U+10FFFF), or 0.
+size_t sequenceLength(const unsigned char* p, size_t available)
+{
+    const unsigned char lead = p[0];
+    if (lead < 0x80)
+        return 1;
+    size_t length = 0;
+    unsigned char low = 0x80, high = 0xbf; // the range of the second byte
+    if (lead >= 0xc2 && lead <= 0xdf)
+        length = 2;
+    else if (lead >= 0xe0 && lead <= 0xef)
+    {
+        length = 3;
+        low = lead == 0xe0 ? 0xa0 : 0x80;
+        high = lead == 0xed ? 0x9f : 0xbf;
+    }
+    else if (lead >= 0xf0 && lead <= 0xf4)
+    {
+        length = 4;
+        low = lead == 0xf0 ? 0x90 : 0x80;
+        high = lead == 0xf4 ? 0x8f : 0xbf;
+    }
+    else
+        return 0;
+    if (available < length || p[1] < low || p[1] > high)
+        return 0;
+    for (size_t i = 2; i < length; ++i)
+        if ((p[i] & 0xc0) != 0x80)
+            return 0;
+    return length;
+}
+
+const char* findText(const char* from, const char* what)
+{
+    return std::strstr(from, what);
+}
+
+// Skips "<!...>" (a DOCTYPE with its bracketed internal subset, or any other declaration) from
+// its '<'; returns the position of its closing '>', or null when it never closes.
+const char* skipDeclaration(const char* p)
+{
+    int brackets = 0;
+    char quote = 0;
+    for (++p; *p != 0; ++p)
+    {
+        if (quote != 0)
+        {
+            if (*p == quote)
+                quote = 0;
+        }
+        else if (*p == '"' || *p == '\'')
+            quote = *p;
+        else if (*p == '[')
+            ++brackets;
+        else if (*p == ']')
+            --brackets;
+        else if (*p == '>' && brackets <= 0)
+            return p;
+    }
+    return nullptr;
+}
+
+// One pass over the markup; errs towards counting too much, never too little, wherever JUCE's
+// parser could see an element or an attribute.
+bool withinLimits(const char* text)
+{
+    int depth = 0;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        if (*p != '<')
+            continue;
+        const char* end = nullptr;
+        if (std::strncmp(p, "<!--", 4) == 0)
+            end = findText(p + 4, "-->");
+        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
+            end = findText(p + 9, "]]>");
+        else if (p[1] == '!')
+            end = skipDeclaration(p);
+        else if (p[1] == '?')
+            end = findText(p + 2, "?>");
+        else if (p[1] == '/')
+        {
+            --depth;
+            continue;
+        }
+        else
+        {
+            if (++depth > kMaxXmlDepth)
+                return false;
+            int attributes = 0;
+            char quote = 0;
+            for (++p; *p != 0; ++p)
+            {
+                if (quote != 0)
+                {
+                    if (*p == quote)
+                        quote = 0;
+                }
+                else if (*p == '"' || *p == '\'')
+                    quote = *p;
+                else if (*p == '=')
+                {
+                    if (++attributes > kMaxXmlAttributes)
+                        return false;
+                }
+                else if (*p == '>')
+                {
+                    if (p[-1] == '/')
+                        --depth;
+                    break;
+                }
+            }
+            if (*p == 0)
+                return true;
+            continue;
+        }
+        if (end == nullptr)
+            return true; // unterminated: the parser itself rejects what follows
+        p = end;
+    }
+    return true;
+}
+} // namespace
+
+juce::String stringFromUntrustedUtf8(const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    juce::MemoryOutputStream clean(size + 1);
+    for (size_t i = 0; i < size;)
+    {
+        const size_t length = sequenceLength(bytes + i, size - i);
+        if (length == 0)
+        {
+            clean.write(kReplacement, sizeof(kReplacement) - 1);
+            ++i;
+            continue;
+        }
+        clean.write(bytes + i, length);
+        i += length;
+    }
+    return juce::String::fromUTF8(static_cast<const char*>(clean.getData()), static_cast<int>(clean.getDataSize()));
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text)
+{
+    if (!withinLimits(text.toRawUTF8()))
+        return {};
+    // Built from text alone, the document has no input source to resolve external entities in.
+    juce::XmlDocument document(text);
+    return document.getDocumentElement();
+}
+
+std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)
+{
+    juce::MemoryBlock data;
+    if (!file.loadFileAsData(data))
+        return {};
+    const auto* bytes = static_cast<const unsigned char*>(data.getData());
+    const size_t size = data.getSize();
+    // UTF-16 converts to well-formed UTF-8 inside JUCE; everything else is read as UTF-8.
+    if (size >= 2 && ((bytes[0] == 0xff && bytes[1] == 0xfe) || (bytes[0] == 0xfe && bytes[1] == 0xff)))
+        return parseXmlSafely(juce::String::createStringFromData(bytes, static_cast<int>(size)));
+    const size_t bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
+    return parseXmlSafely(stringFromUntrustedUtf8(bytes + bom, size - bom));
+}

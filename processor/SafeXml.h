@@ -1,0 +1,25 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <memory>
+
+// XML that arrives from outside the program (the host's state blob, preset and bank files, the
+// shared user bank) is parsed here. JUCE's parser recurses once per nesting level, follows
+// external entities into whatever file or device they name, and keeps attributes in lists that
+// later lookups walk from the start. So a document nested deeper than kMaxXmlDepth or with more
+// than kMaxXmlAttributes on one element counts as unreadable, and nothing outside the text
+// itself is ever read.
+constexpr int kMaxXmlDepth = 32;       // ours nest two deep
+constexpr int kMaxXmlAttributes = 128; // ours carry at most one per parameter plus two
+
+// `size` bytes of UTF-8 as a string, each byte that is not part of a well-formed sequence
+// replaced by U+FFFD. JUCE copies malformed sequences into its strings as they are, and its
+// decoder then reads past the end of the string's buffer wherever one is cut short.
+juce::String stringFromUntrustedUtf8(const void* data, size_t size);
+
+// The document element of `text`, or null when it is not readable XML within the limits.
+std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text);
+
+// The same for the whole content of `file`: UTF-8, or UTF-16 with a byte-order mark.
+std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file);

@@ -1,0 +1,18 @@
+# Checks of the built deliverables and the code that handles untrusted input: the VST3 validator,
+# a standalone smoke run, fuzz targets and their regression replays, the thread stress test,
+# the soak run and the bank-save kill test. Included from tests/jucetests.cmake.
+
+set(KARUN_CHECKS_DIR ${CMAKE_SOURCE_DIR}/tests)
+
+# The VST3 SDK's validator on the bundle; the validator itself is built once into the cache.
+add_test(NAME conformance_vst3_validator
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/validate-vst3.sh $<TARGET_FILE:KARUN_VST3>)
+set_tests_properties(conformance_vst3_validator PROPERTIES TIMEOUT 900)
+
+add_test(NAME conformance_standalone_smoke
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>)
+set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 120)
+
+include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
+include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
+include(${KARUN_CHECKS_DIR}/soak/soak.cmake)

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "common/TempHome.h"
+#include "processor/PluginProcessor.h"
+#include "ui/KarunLookAndFeel.h"
+#include "ui/PresetBrowser.h"
+
+#include <gtest/gtest.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce::detail
+
+// Delivers what is queued for the message thread (modal results, async updates), then returns.
+inline void pumpMessages()
+{
+    constexpr int kMaxMessages = 1000;
+    for (int i = 0; i < kMaxMessages && juce::detail::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// A processor with an empty preset folder and a browser owned by a stand-in for the panel, whose chooser
+// and message box are replaced by recorders.
+class PresetBrowserFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        useTemporaryHome();
+        presetFolder().deleteRecursively(); // the bank and any exported file of an earlier test
+        processor = std::make_unique<KarunAudioProcessor>();
+        owner.setLookAndFeel(&lookAndFeel);
+        owner.setSize(1344, 714);
+        browser = std::make_unique<karun::ui::PresetBrowser>(presets(), owner);
+        browser->onPresetsChanged = [this] { ++changes; };
+        browser->chooserLauncher = [this](const karun::ui::FileChooserRequest& r) { requests.push_back(r); };
+        browser->messageBoxLauncher = [this](const juce::MessageBoxOptions& o) { messages.push_back(o); };
+    }
+
+    void TearDown() override
+    {
+        browser.reset();
+        owner.setLookAndFeel(nullptr);
+        processor.reset();
+    }
+
+    static juce::File bankFile() { return presetFolder().getChildFile("user_presets.xml"); }
+
+    PresetLibrary& presets() { return processor->presets; }
+
+    // Fills user slots from the live sound, then returns to factory entry `current`.
+    void fillSlots(std::initializer_list<int> slots, int current = 0)
+    {
+        for (const int slot : slots)
+            presets().storeToSlot(slot, "SLOT " + juce::String(slot));
+        presets().apply(current);
+    }
+
+    juce::RangedAudioParameter& parameter(const char* id)
+    {
+        auto* p = processor->apvts.getParameter(id);
+        EXPECT_NE(p, nullptr) << id;
+        return *p;
+    }
+
+    void setPlain(const char* id, float value)
+    {
+        auto& p = parameter(id);
+        p.setValueNotifyingHost(p.convertTo0to1(value));
+    }
+
+    std::unique_ptr<KarunAudioProcessor> processor;
+    karun::ui::KarunLookAndFeel lookAndFeel;
+    juce::Component owner;
+    std::unique_ptr<karun::ui::PresetBrowser> browser;
+    int changes = 0;
+    std::vector<karun::ui::FileChooserRequest> requests;
+    std::vector<juce::MessageBoxOptions> messages;
+};
+
+// One line per menu item: "[HEADER]", "---", "> SUBMENU", or "<id> <text>" with " *" when ticked and
+// " (disabled)" when disabled.
+inline std::vector<std::string> describeMenu(const juce::PopupMenu& menu)
+{
+    std::vector<std::string> lines;
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const auto& item = it.getItem();
+        juce::String line;
+        if (item.isSeparator)
+            line = "---";
+        else if (item.isSectionHeader)
+            line = "[" + item.text + "]";
+        else if (item.subMenu != nullptr)
+            line = "> " + item.text + (item.isTicked ? " *" : "") + (item.isEnabled ? "" : " (disabled)");
+        else
+            line = juce::String(item.itemID) + " " + item.text + (item.isTicked ? " *" : "") +
+                   (item.isEnabled ? "" : " (disabled)");
+        lines.push_back(line.toStdString());
+    }
+    return lines;
+}
+
+// The submenu of `menu` called `name`, or nullptr.
+inline const juce::PopupMenu* findSubMenu(const juce::PopupMenu& menu, const juce::String& name)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().subMenu != nullptr && it.getItem().text == name)
+            return it.getItem().subMenu.get();
+    return nullptr;
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "presets/PresetLibrary.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <memory>
+#include <utility>
+
+namespace karun::ui
+{
+
+// Result ids of the preset menus.
+namespace presetMenuIds
+{
+constexpr int kFactoryBase = 1000; // + factory entry 0..99
+constexpr int kUserBase = 2000;    // + user slot 0..99
+constexpr int kImportPreset = 3001;
+constexpr int kExportPreset = 3002;
+constexpr int kImportBank = 3003;
+constexpr int kExportBank = 3004;
+constexpr int kDeleteUserPreset = 3005;
+constexpr int kOpenPresetFolder = 3006;
+constexpr int kNoUserPresets = -1; // the disabled placeholder
+} // namespace presetMenuIds
+
+// Menu variants, one per hot spot that opens them.
+enum PresetMenuVariant
+{
+    kPresetMenuMain = 0,    // over the dot matrix
+    kPresetMenuFactory = 1, // "FACTORY PRESETS"
+    kPresetMenuUser = 2,    // "USER BANK"
+    kPresetMenuLoad = 3     // "LOAD"
+};
+
+// One submenu per factory category, in bank order.
+void addFactoryItems(juce::PopupMenu& menu, const PresetLibrary& presets);
+// The non-empty user slots, or the disabled placeholder when there are none.
+void addUserItems(juce::PopupMenu& menu, const PresetLibrary& presets);
+// The file and folder commands; "Delete current user preset" only while a user slot is current.
+void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets);
+// A freshly built menu of one variant (0 to 3), ticks taken from the current entry.
+juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets);
+
+// The two caption lines of the dot matrix for the current entry: "PRESET  <category>" or
+// "PRESET  USER BANK", and "<number in its bank> - <name>".
+std::pair<juce::String, juce::String> presetCaption(const PresetLibrary& presets);
+
+// Where the save dialog points by default: the current user slot, else the lowest empty slot, else 99.
+int defaultSaveSlot(const PresetLibrary& presets);
+
+// What a file command asks the user for.
+struct FileChooserRequest
+{
+    int command = 0; // the menu id that opened it
+    juce::String title;
+    juce::File initialFile;
+    juce::String wildcard;
+    int flags = 0; // juce::FileBrowserComponent flags for launchAsync
+};
+
+// The chooser of one file command (3001 to 3004).
+FileChooserRequest fileChooserRequest(int command, const PresetLibrary& presets);
+
+// The preset section's behaviour behind the panel's hot spots: menus, the save dialog, the file
+// commands and their choosers. Message thread only.
+class PresetBrowser
+{
+public:
+    // `owner` is the panel: the dialogs are associated with it and share its look-and-feel.
+    PresetBrowser(PresetLibrary& library, juce::Component& owner);
+    ~PresetBrowser();
+
+    void showPresetMenu(int variant, juce::Component& anchor);
+    void handlePresetMenuResult(int result);
+    void showSavePresetDialog();
+
+    // Body of a chooser's callback; an empty file means cancelled.
+    void fileChosen(int command, const juce::File& file);
+    void openPresetFolder();
+    void deleteCurrentUserPreset();
+
+    // The open save dialog, or nullptr.
+    juce::AlertWindow* getSaveDialog() const { return saveDialog.getComponent(); }
+    // The last folder opener started, or nullptr.
+    juce::ChildProcess* getFolderOpenerProcess() const { return folderOpener.get(); }
+
+    // Called after every change the browser makes to the presets (and after every import attempt on an
+    // existing file): the panel re-renders its preview and caption and refreshes its displays.
+    std::function<void()> onPresetsChanged;
+
+    // Seams for tests: when set, these replace the real chooser and the real message box.
+    std::function<void(const FileChooserRequest&)> chooserLauncher;
+    std::function<void(const juce::MessageBoxOptions&)> messageBoxLauncher;
+
+    // Program that shows a folder in the desktop's file browser; it gets the path as its only argument.
+    juce::String folderOpenerProgram { "xdg-open" };
+
+    std::unique_ptr<juce::FileChooser> fileChooser;
+
+private:
+    void openFileChooser(int command);
+    void showImportFailure();
+    void saveDialogFinished(int result, juce::AlertWindow& dialog);
+    void presetsChanged();
+
+    PresetLibrary& presets;
+    juce::Component& owner;
+    juce::Component::SafePointer<juce::AlertWindow> saveDialog;
+    std::unique_ptr<juce::ChildProcess> folderOpener;
+
+    JUCE_DECLARE_WEAK_REFERENCEABLE(PresetBrowser)
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetBrowser)
+};
+
+} // namespace karun::ui

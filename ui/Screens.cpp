@@ -1,0 +1,404 @@
+#include "ui/Screens.h"
+
+#include "processor/ParamTable.h"
+#include "ui/KarunLookAndFeel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+namespace karun::ui
+{
+
+namespace
+{
+constexpr int kOutlinePoints = 240;
+constexpr float kOutlineExponent = 1.0f / 3.0f; // squircle of exponent 6
+
+// Trace columns span 96 % of the width with a 2 % margin either side.
+constexpr float kColumnSpan = 0.96f;
+constexpr float kColumnMargin = 0.02f;
+constexpr float kTraceHalfHeight = 0.46f; // of the trace band, at the trace's own peak
+constexpr float kMinTracePeak = 1e-4f;
+constexpr int kMinColumns = 8;
+
+constexpr float kGlowFlashGain = 0.6f;
+constexpr float kHaloWidth = 12.0f; // widths in multiples of the core width
+constexpr float kHaloAlpha = 0.05f;
+constexpr float kOuterWidth = 5.0f;
+constexpr float kOuterAlpha = 0.12f;
+constexpr float kInnerWidth = 2.2f;
+constexpr float kInnerAlpha = 0.38f;
+
+constexpr float kScopeYOffset = 0.1f;
+constexpr float kScopeYScale = 0.8f;
+constexpr float kScopePeakDensity = 2.0f; // columns per unit of width
+constexpr float kScopeEnvelopeDensity = 1.2f;
+constexpr float kScopePeakWidth = 1.2f;
+constexpr float kScopeEnvelopeWidth = 0.7f;
+
+constexpr float kWaveYOffset = 0.03f;
+constexpr float kWaveYScale = 0.58f;
+constexpr float kWaveDensity = 0.9f;
+constexpr float kWaveWidth = 0.55f;
+
+constexpr size_t kMinSpectrumValues = 3;
+constexpr float kSpectrumFloorDb = 75.0f; // bottom of the scale below the strongest band
+constexpr float kSpectrumSpan = 0.976f;
+constexpr float kSpectrumMargin = 0.012f;
+constexpr float kSpectrumTop = 0.44f; // of the height, at 0 dB
+constexpr float kSpectrumRange = 0.52f;
+constexpr float kSpectrumWidth = 1.0f;
+constexpr float kSpectrumFillTop = 0.45f; // gradient start, of the height
+constexpr juce::uint8 kSpectrumFillTopAlpha = 0x33;
+constexpr juce::uint8 kSpectrumFillBottomAlpha = 0x05;
+constexpr juce::uint8 kEchoAlpha = 0x59;
+constexpr float kEchoWidth = 0.6f;
+constexpr float kEchoDrop = 3.5f; // units
+
+constexpr juce::uint8 kCursorAlpha = 0x59;
+constexpr float kCursorWidth = 1.0f;
+
+constexpr int kMinEqPoints = 40;
+constexpr double kEqLowestHz = 20.0;
+constexpr double kEqDecades = 3.0;  // 20 Hz to 20 kHz
+constexpr float kEqScaleDb = 15.0f; // at 0.42 of the height above the centre line
+constexpr float kEqScaleShare = 0.42f;
+constexpr float kEqMaxDragDb = 12.0f; // the bands' gain range
+constexpr juce::uint8 kEqFillAlpha = 0x1a;
+constexpr float kEqCurveWidth = 1.1f;
+constexpr float kHandleDiameter = 10.0f;
+constexpr float kHandleCoreDiameter = 4.4f;
+constexpr juce::uint8 kHandleAlpha = 0x4c;
+
+constexpr double kEqDesignRate = 48000.0; // Hz
+constexpr double kMinDenominator = 1e-18;
+constexpr double kMinMagnitude = 1e-9;
+
+constexpr float kNeedleShadowDx = 4.0f;
+constexpr float kNeedleShadowPivotDy = 2.0f;
+constexpr float kNeedleShadowTipDy = 3.0f;
+constexpr float kNeedleShadowWidth = 2.2f;
+constexpr float kNeedleWidth = 1.4f;
+const juce::Colour needleShadow { 0x38000000 };
+const juce::Colour needleColour { 0xff9b1a10 };
+
+float columnU(int i, int columns)
+{
+    return (static_cast<float>(i) * kColumnSpan / static_cast<float>(columns - 1) + kColumnMargin) * 2.0f - 1.0f;
+}
+
+juce::Rectangle<int> enclosing(float x, float y, float w, float h)
+{
+    return juce::Rectangle<float>(x, y, w, h).getSmallestIntegerContainer();
+}
+} // namespace
+
+Screen::Screen(float curvatureAmount) : curvature(curvatureAmount)
+{
+}
+
+juce::Point<float> Screen::toScreen(float u, float v) const
+{
+    const float k = (u * u + v * v) * curvature + 1.0f;
+    return { (u * k + 1.0f) * static_cast<float>(getWidth()) * 0.5f,
+             (v * k + 1.0f) * static_cast<float>(getHeight()) * 0.5f };
+}
+
+juce::Path Screen::screenOutline() const
+{
+    const float halfW = static_cast<float>(getWidth()) * 0.5f;
+    const float halfH = static_cast<float>(getHeight()) * 0.5f;
+    const auto shape = [](float c)
+    { return (c > 0.0f ? 1.0f : (c < 0.0f ? -1.0f : 0.0f)) * std::pow(std::abs(c), kOutlineExponent); };
+    juce::Path outline;
+    for (int i = 0; i < kOutlinePoints; ++i)
+    {
+        const float t = static_cast<float>(i) * juce::MathConstants<float>::twoPi / static_cast<float>(kOutlinePoints);
+        const juce::Point<float> p { (shape(std::cos(t)) + 1.0f) * halfW, (shape(std::sin(t)) + 1.0f) * halfH };
+        if (i == 0)
+            outline.startNewSubPath(p);
+        else
+            outline.lineTo(p);
+    }
+    outline.closeSubPath();
+    return outline;
+}
+
+juce::Path Screen::tracePath(const std::vector<float>& samples, float yOffset, float yScale, float density,
+                             bool peakOnly) const
+{
+    juce::Path path;
+    if (samples.size() < 2)
+        return path;
+
+    float peak = kMinTracePeak;
+    for (const float s : samples)
+        peak = std::max(peak, std::abs(s));
+
+    const auto n = static_cast<long long>(samples.size());
+    const int columns = std::max(kMinColumns, static_cast<int>(static_cast<float>(getWidth()) * density));
+    const auto v = [&](float s) { return ((0.5f - s * kTraceHalfHeight / peak) * yScale + yOffset) * 2.0f - 1.0f; };
+
+    for (int i = 0; i < columns; ++i)
+    {
+        const long long j0 = n * i / columns;
+        const long long j1 = std::min(n, std::max(j0 + 1, n * (i + 1) / columns));
+        float hi = samples[static_cast<size_t>(j0)];
+        float lo = hi;
+        for (long long j = j0 + 1; j < j1; ++j)
+        {
+            hi = std::max(hi, samples[static_cast<size_t>(j)]);
+            lo = std::min(lo, samples[static_cast<size_t>(j)]);
+        }
+        const float u = columnU(i, columns);
+        if (i == 0)
+            path.startNewSubPath(toScreen(u, v(hi)));
+        path.lineTo(toScreen(u, v(hi)));
+        if (!peakOnly)
+            path.lineTo(toScreen(u, v(lo)));
+    }
+    return path;
+}
+
+void Screen::strokeGlow(juce::Graphics& g, const juce::Path& path, float width) const
+{
+    if (path.isEmpty() || g.getClipBounds().isEmpty())
+        return;
+
+    const float a = glow * kGlowFlashGain + 1.0f;
+    const auto stroke = [&](juce::Colour colour, float w)
+    {
+        g.setColour(colour);
+        g.strokePath(path, juce::PathStrokeType(w, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    };
+    stroke(traceColour.withAlpha(std::min(a * kHaloAlpha, 1.0f)), kHaloWidth * width);
+    stroke(traceColour.withAlpha(std::min(a * kOuterAlpha, 1.0f)), kOuterWidth * width);
+    stroke(traceColour.withAlpha(std::min(a * kInnerAlpha, 1.0f)), kInnerWidth * width);
+    stroke(coreColour, width);
+}
+
+void Screen::clipToOutline(juce::Graphics& g) const
+{
+    g.reduceClipRegion(screenOutline());
+}
+
+LayerScope::LayerScope(float curvatureAmount, bool usePeakLine) : Screen(curvatureAmount), peakLine(usePeakLine)
+{
+    setInterceptsMouseClicks(false, false);
+}
+
+void LayerScope::paint(juce::Graphics& g)
+{
+    clipToOutline(g);
+    const auto path =
+        tracePath(samples, kScopeYOffset, kScopeYScale, peakLine ? kScopePeakDensity : kScopeEnvelopeDensity, peakLine);
+    strokeGlow(g, path, peakLine ? kScopePeakWidth : kScopeEnvelopeWidth);
+}
+
+MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
+{
+}
+
+void MainDisplay::mouseDown(const juce::MouseEvent&)
+{
+    if (onTrigger)
+        onTrigger();
+}
+
+juce::Line<float> MainDisplay::cursorLine() const
+{
+    const float u = (playhead * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
+    const float k = (u * u + 1.0f) * curvature + 1.0f;
+    const float x = (u * k + 1.0f) * static_cast<float>(getWidth()) * 0.5f;
+    const float h = static_cast<float>(getHeight());
+    return { x, (1.0f - k) * h * 0.5f, x, (k + 1.0f) * h * 0.5f };
+}
+
+void MainDisplay::paint(juce::Graphics& g)
+{
+    clipToOutline(g);
+
+    strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
+
+    if (spectrum.size() >= kMinSpectrumValues)
+    {
+        const auto m = static_cast<float>(spectrum.size() - 1);
+        juce::Path line;
+        juce::Path area;
+        const float firstU = kSpectrumMargin * 2.0f - 1.0f;
+        area.startNewSubPath(toScreen(firstU, 1.0f));
+        for (size_t i = 0; i < spectrum.size(); ++i)
+        {
+            const float q = juce::jlimit(0.0f, 1.0f, (spectrum[i] + kSpectrumFloorDb) / kSpectrumFloorDb);
+            const float u = (static_cast<float>(i) * kSpectrumSpan / m + kSpectrumMargin) * 2.0f - 1.0f;
+            const float v = ((1.0f - q) * kSpectrumRange + kSpectrumTop) * 2.0f - 1.0f;
+            const auto p = toScreen(u, v);
+            if (i == 0)
+                line.startNewSubPath(p);
+            else
+                line.lineTo(p);
+            area.lineTo(p);
+        }
+        area.lineTo(toScreen(kSpectrumSpan, 1.0f));
+        area.closeSubPath();
+
+        const float h = static_cast<float>(getHeight());
+        g.setGradientFill(juce::ColourGradient(traceColour.withAlpha(kSpectrumFillTopAlpha), 0.0f, kSpectrumFillTop * h,
+                                               traceColour.withAlpha(kSpectrumFillBottomAlpha), 0.0f, h, false));
+        g.fillPath(area);
+        strokeGlow(g, line, kSpectrumWidth);
+        g.setColour(traceColour.withAlpha(kEchoAlpha));
+        g.strokePath(line, juce::PathStrokeType(kEchoWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
+                     juce::AffineTransform::translation(0.0f, kEchoDrop));
+    }
+
+    if (playhead > 0.0f && playhead < 1.0f)
+    {
+        g.setColour(traceColour.withAlpha(kCursorAlpha));
+        g.drawLine(cursorLine(), kCursorWidth);
+    }
+}
+
+EqDisplay::EqDisplay(float curvatureAmount) : Screen(curvatureAmount)
+{
+}
+
+float EqDisplay::gainToV(float gainDb)
+{
+    return (0.5f - gainDb / kEqScaleDb * kEqScaleShare) * 2.0f - 1.0f;
+}
+
+int EqDisplay::bandNearest(float x) const
+{
+    int best = 0;
+    float bestDistance = 0.0f;
+    for (int b = 0; b < kNumBands; ++b)
+    {
+        const float position = std::log10(bandFreqs[static_cast<size_t>(b)] / static_cast<float>(kEqLowestHz)) /
+                               static_cast<float>(kEqDecades) * static_cast<float>(getWidth());
+        const float distance = std::abs(x - position);
+        if (b == 0 || distance < bestDistance)
+        {
+            best = b;
+            bestDistance = distance;
+        }
+    }
+    return best;
+}
+
+float EqDisplay::gainAtY(float y) const
+{
+    const float h = static_cast<float>(getHeight());
+    const float gain = (h * 0.5f - y) / (h * kEqScaleShare) * kEqScaleDb;
+    return juce::jlimit(-kEqMaxDragDb, kEqMaxDragDb, gain);
+}
+
+void EqDisplay::mouseDown(const juce::MouseEvent& e)
+{
+    dragBand = bandNearest(e.position.x);
+}
+
+void EqDisplay::mouseDrag(const juce::MouseEvent& e)
+{
+    if (dragBand >= 0 && onBandDrag)
+        onBandDrag(dragBand, gainAtY(e.position.y));
+}
+
+void EqDisplay::paint(juce::Graphics& g)
+{
+    if (!response)
+        return;
+
+    clipToOutline(g);
+
+    const int n = std::max(getWidth(), kMinEqPoints);
+    juce::Path line;
+    juce::Path area;
+    area.startNewSubPath(toScreen(-1.0f, 1.0f));
+    for (int i = 0; i <= n; ++i)
+    {
+        const double share = static_cast<double>(i) / n;
+        const double f = kEqLowestHz * std::pow(1000.0, share);
+        const auto p = toScreen(static_cast<float>(share) * 2.0f - 1.0f, gainToV(response(f)));
+        if (i == 0)
+            line.startNewSubPath(p);
+        else
+            line.lineTo(p);
+        area.lineTo(p);
+    }
+    area.lineTo(toScreen(1.0f, 1.0f));
+    area.closeSubPath();
+
+    g.setColour(traceColour.withAlpha(kEqFillAlpha));
+    g.fillPath(area);
+    strokeGlow(g, line, kEqCurveWidth);
+
+    for (const float f : bandFreqs)
+    {
+        const float u = std::log10(f / static_cast<float>(kEqLowestHz)) / static_cast<float>(kEqDecades) * 2.0f - 1.0f;
+        const auto centre = toScreen(u, gainToV(response(f)));
+        g.setColour(traceColour.withAlpha(kHandleAlpha));
+        g.fillEllipse(juce::Rectangle<float>(kHandleDiameter, kHandleDiameter).withCentre(centre));
+        g.setColour(coreColour);
+        g.fillEllipse(juce::Rectangle<float>(kHandleCoreDiameter, kHandleCoreDiameter).withCentre(centre));
+    }
+}
+
+VuNeedle::VuNeedle(const VuNeedleEntry& row) : pivotX(row.pivotX), pivotY(row.pivotY), length(row.length)
+{
+    setBounds(enclosing(row.x, row.y, row.w, row.h));
+    setInterceptsMouseClicks(false, false);
+}
+
+juce::Point<float> VuNeedle::tip() const
+{
+    const float angle = vuNeedleAngleRadians(value);
+    return { pivotX + length * std::sin(angle), pivotY - length * std::cos(angle) };
+}
+
+void VuNeedle::paint(juce::Graphics& g)
+{
+    const auto end = tip();
+    g.setColour(needleShadow);
+    g.drawLine(pivotX + kNeedleShadowDx, pivotY + kNeedleShadowPivotDy, end.x + kNeedleShadowDx,
+               end.y + kNeedleShadowTipDy, kNeedleShadowWidth);
+    g.setColour(needleColour);
+    g.drawLine(pivotX, pivotY, end.x, end.y, kNeedleWidth);
+}
+
+float eqResponseDb(const EngineParams& params, double frequencyHz)
+{
+    dsp::EqBandSet set;
+    dsp::designEqBands(set, params.eqLow, params.eqLowMid, params.eqHighMid, params.eqHigh, kEqDesignRate);
+
+    const double w = 2.0 * juce::MathConstants<double>::pi * frequencyHz / kEqDesignRate;
+    const std::complex<double> z1 = std::polar(1.0, -w);
+    const std::complex<double> z2 = std::polar(1.0, -2.0 * w);
+    double sumDb = 0.0;
+    for (const auto& band : set.bands)
+    {
+        const auto num =
+            static_cast<double>(band.b0) + static_cast<double>(band.b1) * z1 + static_cast<double>(band.b2) * z2;
+        const auto den = 1.0 + static_cast<double>(band.a1) * z1 + static_cast<double>(band.a2) * z2;
+        const double magnitude = std::sqrt(std::norm(num) / std::max(std::norm(den), kMinDenominator));
+        sumDb += 20.0 * std::log10(std::max(magnitude, kMinMagnitude));
+    }
+    return static_cast<float>(sumDb);
+}
+
+void setEqBandGain(juce::AudioProcessorValueTreeState& tree, int band, float gainDb)
+{
+    // The four band gains follow each other in the parameter table, lowest band first.
+    const int first = findParamIndex("eq_low");
+    const auto& specs = paramSpecs();
+    if (first < 0 || band < 0 || band >= EqDisplay::kNumBands || static_cast<size_t>(first + band) >= specs.size())
+        return;
+    auto* parameter = tree.getParameter(specs[static_cast<size_t>(first + band)].id);
+    if (parameter == nullptr)
+        return;
+    const auto& range = parameter->getNormalisableRange();
+    parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(gainDb)));
+}
+
+} // namespace karun::ui

@@ -1,0 +1,145 @@
+#pragma once
+
+#include "engine/Dsp.h"
+#include "engine/EngineTypes.h"
+#include "ui/ArtworkTables.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
+#include <functional>
+#include <vector>
+
+namespace karun::ui
+{
+
+// A glass display: rounded squircle outline, barrel-shaped (tube-like) coordinates and a glowing trace
+// style. Normalised coordinates u, v run from -1 (left, top) to +1 (right, bottom).
+class Screen : public juce::Component
+{
+public:
+    // Maps normalised (u, v) into component coordinates, pushing points away from the centre outwards.
+    juce::Point<float> toScreen(float u, float v) const;
+
+    // The squircle every display clips its painting to.
+    juce::Path screenOutline() const;
+
+    // Samples as columns across the screen, scaled to their own peak; with peakOnly false each column
+    // also visits its minimum, so the trace reads as an envelope. Empty for fewer than two samples.
+    juce::Path tracePath(const std::vector<float>& samples, float yOffset, float yScale, float density,
+                         bool peakOnly) const;
+
+    // Four strokes from a wide faint halo to the bright core of width `width`; `glow` brightens the halo.
+    void strokeGlow(juce::Graphics& g, const juce::Path& path, float width) const;
+
+    float glow = 0.0f; // trigger flash 0..1
+    float curvature;   // barrel-distortion amount
+
+protected:
+    explicit Screen(float curvatureAmount);
+
+    void clipToOutline(juce::Graphics& g) const;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Screen)
+};
+
+// The first moments of one layer of the preview.
+class LayerScope : public Screen
+{
+public:
+    LayerScope(float curvatureAmount, bool usePeakLine);
+
+    void paint(juce::Graphics& g) override;
+
+    std::vector<float> samples;
+    bool peakLine; // a single line at the column maxima (the L1 body) instead of a min/max envelope
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LayerScope)
+};
+
+// Waveform and spectrum of the whole preview, with the cursor that sweeps after a trigger.
+class MainDisplay : public Screen
+{
+public:
+    explicit MainDisplay(float curvatureAmount);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+    // Start and end of the cursor line: its x, with y on the bowed top and bottom edges.
+    juce::Line<float> cursorLine() const;
+
+    std::function<void()> onTrigger;
+    std::vector<float> waveform;
+    std::vector<float> spectrum; // dB relative to the strongest band
+    float playhead = -1.0f;      // 0..1; no cursor outside (0, 1)
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
+};
+
+// The summed EQ curve with a handle per band; dragging a handle sets that band's gain.
+class EqDisplay : public Screen
+{
+public:
+    static constexpr int kNumBands = 4;
+
+    explicit EqDisplay(float curvatureAmount);
+
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void paint(juce::Graphics& g) override;
+
+    // The band whose handle lies horizontally nearest to x; ties go to the lower band.
+    int bandNearest(float x) const;
+
+    // The gain a drag to height y asks for, in dB, clamped to the bands' range.
+    float gainAtY(float y) const;
+
+    // Where a gain sits on the curve: v of the normalised coordinates.
+    static float gainToV(float gainDb);
+
+    std::function<float(double frequencyHz)> response;
+    std::function<void(int band, float gainDb)> onBandDrag;
+    // Where the handles sit: the bands' design frequencies.
+    std::array<float, kNumBands> bandFreqs { static_cast<float>(dsp::kLowShelfHz), static_cast<float>(dsp::kLowMidHz),
+                                             static_cast<float>(dsp::kHighMidHz),
+                                             static_cast<float>(dsp::kHighShelfHz) };
+    int dragBand = -1;
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
+};
+
+// A VU meter's needle, pivoting below the component's bottom edge so only its upper part shows.
+class VuNeedle : public juce::Component
+{
+public:
+    explicit VuNeedle(const VuNeedleEntry& row);
+
+    void paint(juce::Graphics& g) override;
+
+    juce::Point<float> tip() const;
+
+    float pivotX;
+    float pivotY;
+    float length;
+    float value = -24.0f; // dB
+
+private:
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VuNeedle)
+};
+
+// Summed gain of the four EQ bands at `frequencyHz`, in dB, as designed for 48000 Hz whatever the host
+// rate, so the curve looks the same in every session.
+float eqResponseDb(const EngineParams& params, double frequencyHz);
+
+// What a handle drag writes: band 0..3's gain parameter (eq_low .. eq_high) set to `gainDb`, snapped to its
+// range, notifying the host. Nothing for a band or parameter the tree lacks.
+void setEqBandGain(juce::AudioProcessorValueTreeState& tree, int band, float gainDb);
+
+} // namespace karun::ui
