@@ -10,6 +10,11 @@ using namespace karun::ui;
 namespace
 {
 constexpr int kTimerIntervalMs = 33;
+// The preset display, under the glass of the preset section.
+constexpr float kPresetMatrixX = 68.0f;
+constexpr float kPresetMatrixY = 104.0f;
+constexpr float kPresetMatrixW = 352.0f;
+constexpr float kPresetMatrixH = 88.0f;
 constexpr double kPreviewMinIntervalMs = 50.0;
 
 constexpr float kPlainKnobSideFactor = 2.6f;    // bounds side of a plain knob, in radii
@@ -56,12 +61,14 @@ juce::Rectangle<int> artworkBounds(const char* name)
 }
 } // namespace
 
-KarunPanel::KarunPanel(KarunAudioProcessor& owner) : processor(owner)
+KarunPanel::KarunPanel(KarunAudioProcessor& owner) : processor(owner), presetBrowser(owner.presets, *this)
 {
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
     setOpaque(true);
     background = loadArtworkImage("background");
+
+    makeDisplays();
 
     for (const auto& row : artworkTable)
     {
@@ -88,8 +95,25 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner) : processor(owner)
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
 
     makeHotSpots();
+    presetBrowser.onPresetsChanged = [this]
+    {
+        renderPreview();
+        refreshDisplays(true);
+    };
 
     addChildComponent(valuePopup);
+
+    meterWidgets.needles = needles;
+    meterWidgets.clipLeds = clipLeds;
+    meterWidgets.summedLed = summedLed;
+    meterWidgets.readout = readout;
+    meterWidgets.lamp = lamp;
+    meterWidgets.ringLeds = ringLeds;
+    meterWidgets.odLed = odLed;
+    meterWidgets.dirtLed = dirtLed;
+    meterWidgets.limLed = limLed;
+    meterWidgets.mainDisplay = mainDisplay;
+    meterWidgets.scopes = scopes;
 
     renderPreview();
     refreshDisplays(true);
@@ -112,6 +136,36 @@ WidgetType& KarunPanel::own(Args&&... args)
     addAndMakeVisible(ref);
     ownedComponents.push_back(std::move(widget));
     return ref;
+}
+
+void KarunPanel::makeDisplays()
+{
+    const auto placeOn = [](juce::Component& display, const ScreenEntry& row)
+    { display.setBounds(enclosing(row.x, row.y, row.w, row.h)); };
+
+    const auto& mainRow = findScreen("main");
+    mainDisplay = &own<MainDisplay>(mainRow.curvature);
+    placeOn(*mainDisplay, mainRow);
+    mainDisplay->onTrigger = [this] { processor.triggerPending.exchange(true); };
+
+    for (size_t i = 0; i < scopes.size(); ++i)
+    {
+        const auto& row = findScreen(("scope" + juce::String(static_cast<int>(i) + 1)).toRawUTF8());
+        scopes[i] = &own<LayerScope>(row.curvature, i == 0); // the L1 body reads best as a single line
+        placeOn(*scopes[i], row);
+    }
+
+    const auto& eqRow = findScreen("eq");
+    eqDisplay = &own<EqDisplay>(eqRow.curvature);
+    placeOn(*eqDisplay, eqRow);
+    eqDisplay->response = [this](double hz) { return eqResponseDb(processor.getEngineParams(), hz); };
+    eqDisplay->onBandDrag = [this](int band, float gainDb) { setEqBandGain(processor.apvts, band, gainDb); };
+
+    for (size_t i = 0; i < needles.size(); ++i)
+        needles[i] = &own<VuNeedle>(vuNeedleTable[i]);
+
+    presetMatrix = &own<PresetMatrix>();
+    presetMatrix->setBounds(enclosing(kPresetMatrixX, kPresetMatrixY, kPresetMatrixW, kPresetMatrixH));
 }
 
 void KarunPanel::makeControls()
@@ -208,6 +262,7 @@ void KarunPanel::makeHotSpots()
         if (name == "preset")
         {
             presetHotSpot = &spot;
+            spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuMain, *presetHotSpot); };
             spot.onWheel = [this](int direction)
             {
                 processor.presets.step(direction);
@@ -226,14 +281,21 @@ void KarunPanel::makeHotSpots()
         else if (name == "factory")
         {
             factoryHotSpot = &spot;
+            spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuFactory, *factoryHotSpot); };
         }
         else if (name == "user")
         {
             userHotSpot = &spot;
+            spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuUser, *userHotSpot); };
+        }
+        else if (name == "save")
+        {
+            spot.onClick = [this] { presetBrowser.showSavePresetDialog(); };
         }
         else if (name == "load")
         {
             loadHotSpot = &spot;
+            spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuLoad, *loadHotSpot); };
         }
     }
 }
@@ -340,6 +402,22 @@ bool KarunPanel::previewIsStale() const
 
 void KarunPanel::renderPreview()
 {
+    auto result = renderPreviewData(processor.getEngineParams(), fft);
+    previewFigures = result.figures;
+    mainDisplay->waveform = std::move(result.waveform);
+    mainDisplay->spectrum = std::move(result.spectrum);
+    mainDisplay->repaint();
+    for (size_t i = 0; i < scopes.size(); ++i)
+    {
+        scopes[i]->samples = std::move(result.scopes[i]);
+        scopes[i]->repaint();
+    }
+    eqDisplay->repaint();
+
+    const auto [line1, line2] = presetCaption(processor.presets);
+    if (line1 != presetMatrix->line1 || line2 != presetMatrix->line2)
+        presetMatrix->setLines(line1, line2);
+
     previewParams.clear();
     for (const auto& spec : paramSpecs())
     {
@@ -349,22 +427,11 @@ void KarunPanel::renderPreview()
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();
 }
 
-void KarunPanel::refreshDisplays(bool)
+void KarunPanel::refreshDisplays(bool skipMeterIntake)
 {
-    const EngineParams p = processor.getEngineParams();
-
-    bool anySolo = false;
-    bool anyMute = false;
-    for (const auto& layer : p.layers)
-    {
-        anySolo = anySolo || layer.solo;
-        anyMute = anyMute || layer.mute;
-    }
-    summedLed->setLevel(!anySolo && !anyMute ? 1.0f : 0.0f);
-
-    odLed->setLevel(p.odClip ? 1.0f : 0.0f);
-    dirtLed->setLevel(p.bcSoftclip ? 1.0f : 0.0f);
-    limLed->setLevel(p.lmSoftclip ? 1.0f : 0.0f);
+    const auto frame = refreshMeters(meterState, skipMeterIntake ? nullptr : &processor.meters, previewFigures,
+                                     processor.getEngineParams(), juce::Time::getMillisecondCounterHiRes());
+    applyMeterFrame(frame, meterWidgets);
 }
 
 void KarunPanel::timerCallback()

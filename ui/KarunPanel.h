@@ -2,6 +2,11 @@
 
 #include "ui/ArtworkTables.h"
 #include "ui/KarunLookAndFeel.h"
+#include "ui/Meters.h"
+#include "ui/PresetBrowser.h"
+#include "ui/PresetMatrix.h"
+#include "ui/PreviewRender.h"
+#include "ui/Screens.h"
 #include "ui/Widgets.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -49,6 +54,7 @@ private:
     karun::ui::StateButton& makeButton(const char* id, const char* artworkName, bool inverted);
     void bindKnob(karun::ui::Knob& knob, const char* id);
     karun::ui::ImageLed& makeLed(const juce::String& name);
+    void makeDisplays();
     void makeControls();
     void makeHotSpots();
     void hideValuePopup();
@@ -56,6 +62,8 @@ private:
 
     KarunAudioProcessor& processor;
     karun::ui::KarunLookAndFeel lookAndFeel;
+    // Destroyed before the look-and-feel: an open save dialog borrows it.
+    karun::ui::PresetBrowser presetBrowser;
     juce::Image background;
     juce::Image scaledBackground; // `background` resampled to the device pixels of the last paint
 
@@ -64,6 +72,11 @@ private:
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     std::map<juce::Component*, juce::String> paramIdByControl;
 
+    karun::ui::MainDisplay* mainDisplay = nullptr;
+    std::array<karun::ui::LayerScope*, 3> scopes {};
+    karun::ui::EqDisplay* eqDisplay = nullptr;
+    std::array<karun::ui::VuNeedle*, karun::ui::kNumVuNeedles> needles {};
+    karun::ui::PresetMatrix* presetMatrix = nullptr;
     karun::ui::GlowText* readout = nullptr;
     std::array<karun::ui::ImageLed*, 3> clipLeds {};
     karun::ui::ImageLed* lamp = nullptr;
@@ -83,6 +96,11 @@ private:
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;
     double lastPreviewMs = 0.0;
+    karun::ui::PreviewFigures previewFigures;
+    juce::dsp::FFT fft { karun::ui::kPreviewFftOrder };
+
+    karun::ui::MeterState meterState;
+    karun::ui::MeterWidgets meterWidgets; // every widget a refresh moves, gathered once built
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunPanel)
 };

@@ -2,7 +2,6 @@
 
 #include "engine/Dsp.h"
 #include "engine/KickEngine.h"
-#include "presets/PresetLibrary.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,9 +35,6 @@ constexpr float kPunchScopeSeconds = 0.12f;
 constexpr float kClickScopeFactor = 3.0f; // of the L3 decay
 constexpr float kClickScopeMinSeconds = 0.012f;
 constexpr float kClickScopeMaxSeconds = 0.05f;
-
-constexpr int kFactorySlots = kNumFactoryPresets;
-constexpr int kCaptionDigits = 3;
 
 // The transform's work area: real input in, magnitudes out, twice the transform size.
 struct alignas(32) FftWorkArea
@@ -166,23 +162,6 @@ PreviewResult renderPreviewData(const EngineParams& params, juce::dsp::FFT& fft)
         std::max(meters.cells[EngineMeters::OutPeakL].load(), meters.cells[EngineMeters::OutPeakR].load());
     result.figures.compReduction = meters.cells[EngineMeters::CompReduction].load();
     return result;
-}
-
-std::pair<juce::String, juce::String> previewCaption(const PresetLibrary& presets)
-{
-    const int p = presets.current;
-    const bool isFactory = p < kFactorySlots;
-    const auto& bank = isFactory ? presets.factory : presets.user;
-    const int slot = isFactory ? p : p - kFactorySlots;
-    if (slot < 0 || static_cast<size_t>(slot) >= bank.size())
-        return {};
-
-    const Preset& entry = bank[static_cast<size_t>(slot)];
-    const juce::String number = juce::String(slot + 1).paddedLeft('0', kCaptionDigits);
-    const juce::String line1 = juce::String("PRESET  ") +
-                               (isFactory ? juce::String::fromUTF8(entry.category.c_str()) : juce::String("USER BANK"));
-    const juce::String line2 = number + " - " + juce::String::fromUTF8(entry.name.c_str());
-    return { line1, line2 };
 }
 
 } // namespace karun::ui

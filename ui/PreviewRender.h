@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-class PresetLibrary;
 
 namespace karun::ui
 {
@@ -47,8 +46,5 @@ double previewLengthSeconds(const EngineParams& params);
 // kPreviewFftOrder.
 PreviewResult renderPreviewData(const EngineParams& params, juce::dsp::FFT& fft);
 
-// The two lines of the preset display for the library's current entry: category (or the user bank) and
-// the entry's three-digit number with its name.
-std::pair<juce::String, juce::String> previewCaption(const PresetLibrary& presets);
 
 } // namespace karun::ui

@@ -2,6 +2,7 @@
 
 #include "engine/KickTestParams.h"
 #include "processor/PluginProcessor.h"
+#include "ui/PresetBrowser.h"
 #include "ui/PreviewRender.h"
 
 #include <gtest/gtest.h>
@@ -203,23 +204,23 @@ TEST_F(PreviewTest, CaptionNamesTheCurrentEntry)
     ASSERT_GE(presets.user.size(), 100u);
 
     presets.current = 0;
-    auto caption = previewCaption(presets);
+    auto caption = presetCaption(presets);
     EXPECT_EQ(caption.first, "PRESET  " + juce::String(presets.factory[0].category));
     EXPECT_EQ(caption.second, "001 - " + juce::String(presets.factory[0].name));
     EXPECT_EQ(caption.second, "001 - WAREHOUSE HAMMER");
 
     presets.current = 100;
-    caption = previewCaption(presets);
+    caption = presetCaption(presets);
     EXPECT_EQ(caption.first, "PRESET  USER BANK");
     EXPECT_EQ(caption.second, "001 - " + juce::String(presets.user[0].name));
 
     presets.current = 199;
-    caption = previewCaption(presets);
+    caption = presetCaption(presets);
     EXPECT_EQ(caption.first, "PRESET  USER BANK");
     EXPECT_EQ(caption.second, "100 - " + juce::String(presets.user[99].name));
 
     presets.current = 57;
-    EXPECT_EQ(previewCaption(presets).second, "058 - " + juce::String(presets.factory[57].name));
+    EXPECT_EQ(presetCaption(presets).second, "058 - " + juce::String(presets.factory[57].name));
 
     presets.current = saved;
 }
