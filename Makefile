@@ -42,3 +42,43 @@ screenshot: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
+
+# ---- Checks beyond the test suite: sanitizers, fuzzing, soak (see README.md) ----
+ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+MINUTES ?= 2
+STRESS_SECONDS ?= 5
+
+.PHONY: asan tsan fuzz soak
+
+# The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
+asan: bootstrap
+	@cmake -S . -B $(ASAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARUN_SANITIZE=ON \
+		$(CMAKE_ARGS) > $(ASAN_BUILD).configure.log 2>&1 || { cat $(ASAN_BUILD).configure.log; exit 1; }
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+		bash scripts/run-tests.sh $(ASAN_BUILD)
+
+# The thread stress test under ThreadSanitizer; any report fails it.
+tsan: bootstrap
+	@cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARUN_TSAN=ON \
+		$(CMAKE_ARGS) > $(TSAN_BUILD).configure.log 2>&1 || { cat $(TSAN_BUILD).configure.log; exit 1; }
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target karun_stress_tests
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+		HOME="$$scratch" XDG_CONFIG_HOME="$$scratch/.config" \
+		KARUN_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/karun_stress_tests
+
+# Every libFuzzer target for FUZZ_SECONDS each; failing inputs land in tests/fuzz/regressions/.
+fuzz: bootstrap
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+		-DKARUN_FUZZ=ON $(CMAKE_ARGS) > $(FUZZ_BUILD).configure.log 2>&1 || { cat $(FUZZ_BUILD).configure.log; exit 1; }
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target karun_fuzz_state_blob karun_fuzz_preset_file \
+		karun_fuzz_bank_file karun_fuzz_value_attributes
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) bash scripts/run-fuzz.sh $(FUZZ_BUILD)
+
+# MINUTES of audio through processBlock under random host behaviour.
+soak: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target karun_soak
+	@$(BUILD)/tests/karun_soak --minutes $(MINUTES)

@@ -133,22 +133,47 @@ void addValueAttributes(juce::XmlElement& element, const ParamValues& values)
         element.setAttribute(juce::Identifier(kValuePrefix + id), static_cast<double>(value));
 }
 
+namespace
+{
+// Reads one "p_" + id attribute into `values`.
+void readValueAttribute(const juce::String& attributeName, const juce::String& text, ParamValues& values)
+{
+    if (!attributeName.startsWith(kValuePrefix))
+        return;
+    const auto id = attributeName.substring(kValuePrefixLength).toStdString();
+    if (findParamIndex(id.c_str()) < 0)
+        return;
+    // "nan" and "inf" parse as numbers; a value that is no finite float names nothing.
+    const double value = text.getDoubleValue();
+    if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
+        return;
+    values[id] = static_cast<float>(value);
+}
+} // namespace
+
 ParamValues parseValueAttributes(const juce::XmlElement& element)
 {
     ParamValues values;
-    for (int i = 0; i < element.getNumAttributes(); ++i)
+    const int count = element.getNumAttributes();
+
+    // JUCE finds attribute i by walking its list from the front: cheap for a preset's few dozen
+    // attributes, quadratic for a hostile document with thousands. Those are taken off the front of a
+    // copy instead, which stays linear.
+    constexpr int kIndexedAttributeLimit = 256;
+    if (count <= kIndexedAttributeLimit)
     {
-        const auto attributeName = element.getAttributeName(i);
-        if (!attributeName.startsWith(kValuePrefix))
-            continue;
-        const auto id = attributeName.substring(kValuePrefixLength).toStdString();
-        if (findParamIndex(id.c_str()) < 0)
-            continue;
-        // "nan" and "inf" parse as numbers; a value that is no finite float names nothing.
-        const double value = element.getAttributeValue(i).getDoubleValue();
-        if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
-            continue;
-        values[id] = static_cast<float>(value);
+        for (int i = 0; i < count; ++i)
+            readValueAttribute(element.getAttributeName(i), element.getAttributeValue(i), values);
+        return values;
+    }
+
+    juce::XmlElement pending(element);
+    pending.deleteAllChildElements();
+    for (int remaining = count; remaining > 0; --remaining)
+    {
+        const juce::String attributeName = pending.getAttributeName(0);
+        readValueAttribute(attributeName, pending.getAttributeValue(0), values);
+        pending.removeAttribute(juce::Identifier(attributeName));
     }
     return values;
 }

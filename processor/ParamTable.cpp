@@ -1,6 +1,8 @@
 #include "ParamTable.h"
 
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace
 {
@@ -88,21 +90,39 @@ std::vector<ParamSpec> buildTable()
         { "master", "Master Output", F, -24.0f, 6.0f, -1.0f, 1.0f, VF::Decibels, nullptr },
     };
 }
+
+// The rows and, built with them, an index by id. Ids are unique, so a hash lookup finds the same
+// row as a scan from row 0; it is ready before any audio runs and never allocates.
+struct Table
+{
+    std::vector<ParamSpec> rows;
+    std::unordered_map<std::string_view, int> byId;
+};
+
+const Table& table()
+{
+    static const Table built = []
+    {
+        Table t;
+        t.rows = buildTable();
+        for (size_t i = 0; i < t.rows.size(); ++i)
+            t.byId.emplace(t.rows[i].id, static_cast<int>(i));
+        return t;
+    }();
+    return built;
+}
 } // namespace
 
 const std::vector<ParamSpec>& paramSpecs()
 {
-    static const std::vector<ParamSpec> table = buildTable();
-    return table;
+    return table().rows;
 }
 
 int findParamIndex(const char* id)
 {
     if (id == nullptr)
         return -1;
-    const auto& table = paramSpecs();
-    for (size_t i = 0; i < table.size(); ++i)
-        if (std::strcmp(table[i].id, id) == 0)
-            return static_cast<int>(i);
-    return -1;
+    const auto& byId = table().byId;
+    const auto found = byId.find(std::string_view(id));
+    return found != byId.end() ? found->second : -1;
 }

@@ -39,93 +39,50 @@ size_t sequenceLength(const unsigned char* p, size_t available)
     return length;
 }
 
-const char* findText(const char* from, const char* what)
+bool startsWith(const char* p, const char* prefix)
 {
-    return std::strstr(from, what);
+    return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
-// Skips "<!...>" (a DOCTYPE with its bracketed internal subset, or any other declaration) from
-// its '<'; returns the position of its closing '>', or null when it never closes.
-const char* skipDeclaration(const char* p)
-{
-    int brackets = 0;
-    char quote = 0;
-    for (++p; *p != 0; ++p)
-    {
-        if (quote != 0)
-        {
-            if (*p == quote)
-                quote = 0;
-        }
-        else if (*p == '"' || *p == '\'')
-            quote = *p;
-        else if (*p == '[')
-            ++brackets;
-        else if (*p == ']')
-            --brackets;
-        else if (*p == '>' && brackets <= 0)
-            return p;
-    }
-    return nullptr;
-}
-
-// One pass over the markup; errs towards counting too much, never too little, wherever JUCE's
-// parser could see an element or an attribute.
+// Bounds on what JUCE's parser could make of the text, whatever it treats as tags, quotes or
+// content: every '<' that may open an element counts as one, every '=' as an attribute.
 bool withinLimits(const char* text)
 {
-    int depth = 0;
+    int elements = 0;
+    int attributes = 0;
+    int attributesSinceTag = 0;
+    bool insideRoot = false;
     for (const char* p = text; *p != 0; ++p)
     {
+        if (*p == '=')
+        {
+            if (++attributes > kMaxXmlAttributesTotal || ++attributesSinceTag > kMaxXmlAttributes)
+                return false;
+            continue;
+        }
         if (*p != '<')
             continue;
-        const char* end = nullptr;
-        if (std::strncmp(p, "<!--", 4) == 0)
-            end = findText(p + 4, "-->");
-        else if (std::strncmp(p, "<![CDATA[", 9) == 0)
-            end = findText(p + 9, "]]>");
-        else if (p[1] == '!')
-            end = skipDeclaration(p);
-        else if (p[1] == '?')
-            end = findText(p + 2, "?>");
-        else if (p[1] == '/')
-        {
-            --depth;
+        attributesSinceTag = 0;
+        if (p[1] == '/')
             continue;
-        }
-        else
+        if (p[1] == '?')
         {
-            if (++depth > kMaxXmlDepth)
+            // After the declaration, a processing instruction followed by text sends JUCE's
+            // content loop round forever.
+            if (insideRoot)
                 return false;
-            int attributes = 0;
-            char quote = 0;
-            for (++p; *p != 0; ++p)
-            {
-                if (quote != 0)
-                {
-                    if (*p == quote)
-                        quote = 0;
-                }
-                else if (*p == '"' || *p == '\'')
-                    quote = *p;
-                else if (*p == '=')
-                {
-                    if (++attributes > kMaxXmlAttributes)
-                        return false;
-                }
-                else if (*p == '>')
-                {
-                    if (p[-1] == '/')
-                        --depth;
-                    break;
-                }
-            }
-            if (*p == 0)
-                return true;
             continue;
         }
-        if (end == nullptr)
-            return true; // unterminated: the parser itself rejects what follows
-        p = end;
+        if (p[1] == '!')
+        {
+            // Comments and CDATA only: no DTD, so no entity can expand into more markup.
+            if (!startsWith(p, "<!--") && !startsWith(p, "<![CDATA["))
+                return false;
+            continue;
+        }
+        insideRoot = true;
+        if (++elements > kMaxXmlElements)
+            return false;
     }
     return true;
 }

@@ -6,12 +6,14 @@
 
 // XML that arrives from outside the program (the host's state blob, preset and bank files, the
 // shared user bank) is parsed here. JUCE's parser recurses once per nesting level, follows
-// external entities into whatever file or device they name, and keeps attributes in lists that
-// later lookups walk from the start. So a document nested deeper than kMaxXmlDepth or with more
-// than kMaxXmlAttributes on one element counts as unreadable, and nothing outside the text
-// itself is ever read.
-constexpr int kMaxXmlDepth = 32;       // ours nest two deep
-constexpr int kMaxXmlAttributes = 128; // ours carry at most one per parameter plus two
+// external entities into whatever file or device they name, loops forever on a processing
+// instruction inside an element, and keeps attributes in lists that later lookups walk from
+// the start. So only text is parsed, never a file through its input source, and a document
+// counts as unreadable when it has a DTD, a processing instruction after its root element
+// starts, or more elements or attributes than any document of ours.
+constexpr int kMaxXmlElements = 1024;        // a full bank holds 101; bounds the nesting too
+constexpr int kMaxXmlAttributes = 128;       // on one element; ours carry one per parameter plus two
+constexpr int kMaxXmlAttributesTotal = 8192; // a full bank holds about 6400
 
 // `size` bytes of UTF-8 as a string, each byte that is not part of a well-formed sequence
 // replaced by U+FFFD. JUCE copies malformed sequences into its strings as they are, and its

@@ -7,7 +7,9 @@ set(KARUN_CHECKS_DIR ${CMAKE_SOURCE_DIR}/tests)
 # The VST3 SDK's validator on the bundle; the validator itself is built once into the cache.
 add_test(NAME conformance_vst3_validator
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/validate-vst3.sh $<TARGET_FILE:KARUN_VST3>)
-set_tests_properties(conformance_vst3_validator PROPERTIES TIMEOUT 900)
+# The tests run with a throw-away HOME: point the script at the real cache, beside the JUCE tree.
+get_filename_component(KARUN_CACHE_DIR ${KARUN_JUCE_DIR} DIRECTORY)
+set_tests_properties(conformance_vst3_validator PROPERTIES TIMEOUT 900 ENVIRONMENT "KARUN_CACHE=${KARUN_CACHE_DIR}")
 
 add_test(NAME conformance_standalone_smoke
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>)

@@ -425,6 +425,7 @@ void KarunPanel::renderPreview()
         previewParams.push_back(value != nullptr ? value->load() : 0.0f);
     }
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();
+    ++previewCount;
 }
 
 void KarunPanel::refreshDisplays(bool skipMeterIntake)

@@ -37,6 +37,9 @@ public:
     // Shows the name and value of the knob `control` above it; nothing for a control without parameter.
     void showValuePopup(juce::Component* control);
     void renderPreview();
+    // True while some parameter differs from the values the displays were last rendered for.
+    bool previewIsStale() const;
+    int getPreviewCount() const { return previewCount; }
     void refreshDisplays(bool skipMeterIntake);
 
     // Where the value popup of a control with these bounds sits: centred above it, kept inside the panel.
@@ -58,7 +61,6 @@ private:
     void makeControls();
     void makeHotSpots();
     void hideValuePopup();
-    bool previewIsStale() const;
 
     KarunAudioProcessor& processor;
     karun::ui::KarunLookAndFeel lookAndFeel;
@@ -96,6 +98,7 @@ private:
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;
     double lastPreviewMs = 0.0;
+    int previewCount = 0;
     karun::ui::PreviewFigures previewFigures;
     juce::dsp::FFT fft { karun::ui::kPreviewFftOrder };
 

@@ -1,5 +1,5 @@
 // Every thread that touches the processor at once, for a few seconds: the audio callback with
-// note-ons; host threads saving and restoring state, changing programs and automating
+// note-ons; a host thread saving and restoring state and changing programs; another automating
 // parameters; an editor reading and resetting the meters and raising the trigger; the message
 // loop running the parameter tree's own timer. Built with ThreadSanitizer this shows races;
 // in any build it shows deadlocks and crashes.
@@ -82,22 +82,17 @@ TEST(Stress, AllThreadsAtOnce)
             }
         }));
 
+    // Programs and state share the host's message thread: the preset library takes no lock.
     threads.push_back(loopUntil(stop,
-                                [&processor, &other, flip = false]() mutable
+                                [&processor, &other, rng = std::mt19937(1)]() mutable
                                 {
                                     juce::MemoryBlock saved;
                                     processor.getStateInformation(saved);
-                                    const auto& blob = flip ? other : saved;
-                                    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
-                                    flip = !flip;
-                                }));
-
-    threads.push_back(loopUntil(stop,
-                                [&processor, rng = std::mt19937(1)]() mutable
-                                {
                                     processor.setCurrentProgram(static_cast<int>(rng() % kNumPrograms));
-                                    (void)processor.getCurrentProgram();
                                     (void)processor.getProgramName(static_cast<int>(rng() % kNumPrograms));
+                                    const auto& blob = rng() % 2 == 0 ? other : saved;
+                                    processor.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+                                    (void)processor.getCurrentProgram();
                                 }));
 
     threads.push_back(loopUntil(stop,
