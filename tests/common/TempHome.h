@@ -19,7 +19,9 @@ inline const std::string& useTemporaryHome()
         mkdir(config.c_str(), 0700);
         setenv("HOME", dir.c_str(), 1);
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(useTemporaryHome(), ignored); });
+        // The handler runs after `home` is destroyed (it is registered first): it keeps its own copy.
+        static const std::string* const removeAtExit = new std::string(dir);
+        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(*removeAtExit, ignored); });
         return dir;
     }();
     return home;

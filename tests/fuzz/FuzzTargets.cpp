@@ -7,8 +7,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <string>
 #include <vector>
 
 namespace karun::fuzz
@@ -40,9 +38,6 @@ struct Harness
         runtime = new juce::ScopedJuceInitialiser_GUI();
         processor = new KarunAudioProcessor();
         folder = presetFolder();
-        // By exit time the statics of this run may be gone: remove the folder with a copy of its name.
-        static const std::string* home = new std::string(useTemporaryHome());
-        std::atexit([] { std::filesystem::remove_all(*home); });
     }
 
     juce::ScopedJuceInitialiser_GUI* runtime = nullptr;

@@ -11,8 +11,8 @@
 
 namespace
 {
-constexpr int kExitBadInput = 2;
-constexpr int kExitWriteFailed = 1;
+using tools::kExitBadInput;
+using tools::kExitWriteFailed;
 constexpr int kWavBits = 32; // JUCE writes 32-bit WAV data as float
 
 const char* kindName(ParamKind kind)
@@ -137,19 +137,9 @@ int main(int argc, char* argv[])
                 return badInput("--layers " + o.layersPrefix + ": cannot write " + layerFiles.back().getFullPathName());
         }
 
-    if (o.preset >= 0)
-    {
-        if (o.preset >= kNumFactoryPresets && processor.presets.isSlotEmpty(o.preset - kNumFactoryPresets))
-            return badInput("--preset " + juce::String(o.preset) + ": user slot "
-                            + juce::String(o.preset - kNumFactoryPresets + 1) + " is empty");
-        processor.presets.apply(o.preset);
-    }
-    for (const auto& s : o.settings)
-    {
-        auto* param = processor.apvts.getParameter(s.id);
-        const auto& range = param->getNormalisableRange();
-        param->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(s.value)));
-    }
+    juce::String error;
+    if (!tools::applyPresetAndSettings(processor, o.preset, o.settings, error))
+        return badInput(error);
 
     const EngineParams params = processor.getEngineParams();
     KickEngine engine;

@@ -1,10 +1,5 @@
 #include "RenderOptions.h"
 
-#include "processor/ParamTable.h"
-#include "presets/Preset.h"
-
-#include <cmath>
-
 const char* const kRenderUsage =
     "usage: karun-render [--preset N] [--set ID=VALUE]... [--rate HZ] [--block N] [--length SECONDS]\n"
     "                    [--trigger SAMPLE:NOTE]... [--layers PREFIX] --out FILE.wav\n"
@@ -18,29 +13,8 @@ constexpr int kMaxBlock = 8192;
 constexpr double kMaxLengthSeconds = 60.0;
 constexpr int kMaxNote = 127;
 
-// Whole text as a finite number; nothing else counts.
-std::optional<double> parseNumber(const juce::String& text)
-{
-    const auto t = text.trim();
-    if (t.isEmpty())
-        return std::nullopt;
-    const auto utf8 = t.toStdString();
-    char* end = nullptr;
-    const double v = std::strtod(utf8.c_str(), &end);
-    if (end == utf8.c_str() || *end != '\0' || !std::isfinite(v))
-        return std::nullopt;
-    return v;
-}
-
-std::optional<juce::int64> parseInteger(const juce::String& text)
-{
-    const auto t = text.trim();
-    if (t.isEmpty() || !t.containsOnly("-0123456789") || t.lastIndexOf("-") > 0 || t == "-")
-        return std::nullopt;
-    if (t.length() > 15)
-        return std::nullopt;
-    return t.getLargeIntValue();
-}
+using tools::parseInteger;
+using tools::parseNumber;
 
 ParseResult fail(const juce::String& message)
 {
@@ -77,21 +51,11 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         {
             if (!value(v))
                 return fail("--set needs ID=VALUE");
-            const int eq = v.indexOfChar('=');
-            if (eq <= 0)
-                return fail("--set " + v + ": expected ID=VALUE");
-            const auto id = v.substring(0, eq);
-            const int index = findParamIndex(id.toRawUTF8());
-            if (index < 0)
-                return fail("--set " + v + ": unknown parameter id '" + id + "'");
-            const auto number = parseNumber(v.substring(eq + 1));
-            if (!number)
-                return fail("--set " + v + ": '" + v.substring(eq + 1) + "' is not a number");
-            const auto& spec = paramSpecs()[static_cast<size_t>(index)];
-            if (*number < spec.min || *number > spec.max)
-                return fail("--set " + v + ": value outside the range " + juce::String(spec.min) + " .. "
-                            + juce::String(spec.max) + " of " + id);
-            o.settings.push_back({ id, static_cast<float>(*number) });
+            juce::String error;
+            const auto setting = tools::parseSetting(v, error);
+            if (!setting)
+                return fail(error);
+            o.settings.push_back(*setting);
         }
         else if (arg == "--rate")
         {
@@ -135,10 +99,11 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         {
             if (!value(v))
                 return fail("--preset needs a program number 0..199");
-            const auto number = parseInteger(v);
-            if (!number || *number < 0 || *number >= kNumPrograms)
-                return fail("--preset " + v + ": expected a program number from 0 to 199");
-            o.preset = static_cast<int>(*number);
+            juce::String error;
+            const auto preset = tools::parsePreset(v, error);
+            if (!preset)
+                return fail(error);
+            o.preset = *preset;
         }
         else if (arg == "--layers")
         {

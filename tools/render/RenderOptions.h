@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tools/common/ToolArgs.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -8,11 +10,6 @@
 // Command line of karun-render, parsed and checked before anything is rendered or written.
 struct RenderOptions
 {
-    struct Setting
-    {
-        juce::String id;
-        float value = 0.0f;
-    };
     struct Trigger
     {
         juce::int64 position = 0;
@@ -28,7 +25,7 @@ struct RenderOptions
     };
 
     Mode mode = Mode::Render;
-    std::vector<Setting> settings;
+    std::vector<tools::Setting> settings;
     std::vector<Trigger> triggers;
     double rate = 48000.0;
     int block = 512;

@@ -1,5 +1,6 @@
 // karun-snapshot: renders the editor off screen, exactly as the panel draws it, into a PNG file.
 #include "processor/PluginProcessor.h"
+#include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
 #include "ui/PluginEditor.h"
 
@@ -14,8 +15,8 @@
 
 namespace
 {
-constexpr int kExitBadInput = 2;
-constexpr int kExitWriteFailed = 1;
+using tools::kExitBadInput;
+using tools::kExitWriteFailed;
 constexpr int kDefaultWidth = 1344;
 constexpr int kMinWidth = 672; // the editor's resize limits
 constexpr int kMaxWidth = 2688;
@@ -29,30 +30,8 @@ int badInput(const juce::String& message)
 
 void printUsage()
 {
-    std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]..." << std::endl;
-}
-
-bool parseInt(const juce::String& text, int& result)
-{
-    const auto trimmed = text.trim();
-    if (trimmed.isEmpty() || !trimmed.containsOnly("-0123456789") || trimmed.lastIndexOfChar('-') > 0 ||
-        trimmed.length() > 9)
-        return false;
-    result = trimmed.getIntValue();
-    return true;
-}
-
-bool parseFloat(const juce::String& text, float& result)
-{
-    const auto trimmed = text.trim().toStdString();
-    if (trimmed.empty())
-        return false;
-    char* end = nullptr;
-    const double value = std::strtod(trimmed.c_str(), &end);
-    if (end != trimmed.c_str() + trimmed.size() || !std::isfinite(value))
-        return false;
-    result = static_cast<float>(value);
-    return true;
+    std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]"
+              << std::endl;
 }
 
 struct Options
@@ -60,7 +39,8 @@ struct Options
     juce::File out;
     int width = kDefaultWidth;
     int preset = -1;
-    std::vector<std::pair<juce::String, float>> sets;
+    std::vector<tools::Setting> sets;
+    bool trigger = false;
 };
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
@@ -87,30 +67,31 @@ int parseArguments(const juce::StringArray& args, Options& options)
         else if (arg == "--width")
         {
             const auto text = args[++i];
-            if (!parseInt(text, options.width) || options.width < kMinWidth || options.width > kMaxWidth)
+            const auto width = tools::parseInteger(text);
+            if (!width || *width < kMinWidth || *width > kMaxWidth)
                 return badInput("--width " + text + ": expected a whole number from " + juce::String(kMinWidth) +
                                 " to " + juce::String(kMaxWidth));
+            options.width = static_cast<int>(*width);
         }
         else if (arg == "--preset")
         {
-            const auto text = args[++i];
-            if (!parseInt(text, options.preset) || options.preset < 0 || options.preset >= kNumPrograms)
-                return badInput("--preset " + text + ": expected a preset number from 0 to " +
-                                juce::String(kNumPrograms - 1));
+            juce::String error;
+            const auto preset = tools::parsePreset(args[++i], error);
+            if (!preset)
+                return badInput(error);
+            options.preset = *preset;
         }
         else if (arg == "--set")
         {
-            const auto text = args[++i];
-            const auto id = text.upToFirstOccurrenceOf("=", false, false).trim();
-            const auto valueText = text.fromFirstOccurrenceOf("=", false, false);
-            float value = 0.0f;
-            if (!text.containsChar('=') || id.isEmpty())
-                return badInput("--set " + text + ": expected ID=VALUE");
-            if (findParamIndex(id.toRawUTF8()) < 0)
-                return badInput("--set " + text + ": unknown parameter id " + id);
-            if (!parseFloat(valueText, value))
-                return badInput("--set " + text + ": value is not a number");
-            options.sets.emplace_back(id, value);
+            juce::String error;
+            const auto setting = tools::parseSetting(args[++i], error);
+            if (!setting)
+                return badInput(error);
+            options.sets.push_back(*setting);
+        }
+        else if (arg == "--trigger")
+        {
+            options.trigger = true;
         }
         else if (arg == "--help" || arg == "-h")
         {
@@ -131,24 +112,33 @@ int parseArguments(const juce::StringArray& args, Options& options)
     return 0;
 }
 
+// Fires one kick as a click on the main display does and plays it, ticking the panel's timer at its
+// own pace, so the picture shows the meters in the middle of the kick.
+void playOneKick(KarunAudioProcessor& processor, KarunPanel& panel)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 528; // 11 ms
+    constexpr int kBlocksPerTick = 3;
+    constexpr int kTicks = 4;
+    processor.prepareToPlay(kRate, kBlock);
+    processor.triggerPending = true;
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    for (int tick = 0; tick < kTicks; ++tick)
+    {
+        for (int b = 0; b < kBlocksPerTick; ++b)
+            processor.processBlock(buffer, midi);
+        juce::Thread::sleep(kBlock * kBlocksPerTick * 1000 / static_cast<int>(kRate));
+        panel.timerCallback();
+    }
+}
+
 int run(const Options& options)
 {
     KarunAudioProcessor processor;
-
-    if (options.preset >= 0)
-    {
-        const int slot = options.preset - kNumFactoryPresets;
-        if (slot >= 0 && processor.presets.isSlotEmpty(slot))
-            return badInput("--preset " + juce::String(options.preset) + ": user slot " + juce::String(slot + 1) +
-                            " is empty");
-        processor.presets.apply(options.preset);
-    }
-    for (const auto& [id, value] : options.sets)
-    {
-        // The parameter's own range snaps the value, so out-of-range values land on the nearest legal one.
-        if (auto* parameter = processor.apvts.getParameter(id))
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-    }
+    juce::String error;
+    if (!tools::applyPresetAndSettings(processor, options.preset, options.sets, error))
+        return badInput(error);
 
     auto editor = std::make_unique<KarunAudioProcessorEditor>(processor);
     const int height =
@@ -158,6 +148,8 @@ int run(const Options& options)
     auto& panel = editor->getPanel();
     for (int i = 0; i < kTimerTicks; ++i)
         panel.timerCallback();
+    if (options.trigger)
+        playOneKick(processor, panel);
 
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
 

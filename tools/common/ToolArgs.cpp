@@ -1,0 +1,100 @@
+#include "ToolArgs.h"
+
+#include "processor/PluginProcessor.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace tools
+{
+namespace
+{
+constexpr int kMaxIntegerDigits = 15;
+}
+
+std::optional<double> parseNumber(const juce::String& text)
+{
+    const auto utf8 = text.trim().toStdString();
+    if (utf8.empty())
+        return std::nullopt;
+    char* end = nullptr;
+    const double v = std::strtod(utf8.c_str(), &end);
+    if (end != utf8.c_str() + utf8.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+std::optional<juce::int64> parseInteger(const juce::String& text)
+{
+    const auto t = text.trim();
+    const auto digits = t.startsWithChar('-') ? t.substring(1) : t;
+    if (digits.isEmpty() || !digits.containsOnly("0123456789") || digits.length() > kMaxIntegerDigits)
+        return std::nullopt;
+    return t.getLargeIntValue();
+}
+
+std::optional<Setting> parseSetting(const juce::String& text, juce::String& error)
+{
+    const int eq = text.indexOfChar('=');
+    if (eq <= 0)
+    {
+        error = "--set " + text + ": expected ID=VALUE";
+        return std::nullopt;
+    }
+    const auto id = text.substring(0, eq);
+    const auto valueText = text.substring(eq + 1);
+    const int index = findParamIndex(id.toRawUTF8());
+    if (index < 0)
+    {
+        error = "--set " + text + ": unknown parameter id '" + id + "'";
+        return std::nullopt;
+    }
+    const auto number = parseNumber(valueText);
+    if (!number)
+    {
+        error = "--set " + text + ": '" + valueText + "' is not a number";
+        return std::nullopt;
+    }
+    const auto& spec = paramSpecs()[static_cast<size_t>(index)];
+    if (*number < spec.min || *number > spec.max)
+    {
+        error = "--set " + text + ": value outside the range " + juce::String(spec.min) + " .. " +
+                juce::String(spec.max) + " of " + id;
+        return std::nullopt;
+    }
+    return Setting { id, static_cast<float>(*number) };
+}
+
+std::optional<int> parsePreset(const juce::String& text, juce::String& error)
+{
+    const auto number = parseInteger(text);
+    if (!number || *number < 0 || *number >= kNumPrograms)
+    {
+        error = "--preset " + text + ": expected a program number from 0 to " + juce::String(kNumPrograms - 1);
+        return std::nullopt;
+    }
+    return static_cast<int>(*number);
+}
+
+bool applyPresetAndSettings(KarunAudioProcessor& processor, int preset, const std::vector<Setting>& settings,
+                            juce::String& error)
+{
+    if (preset >= 0)
+    {
+        const int slot = preset - kNumFactoryPresets;
+        if (slot >= 0 && processor.presets.isSlotEmpty(slot))
+        {
+            error = "--preset " + juce::String(preset) + ": user slot " + juce::String(slot + 1) + " is empty";
+            return false;
+        }
+        processor.presets.apply(preset);
+    }
+    for (const auto& s : settings)
+        if (auto* parameter = processor.apvts.getParameter(s.id))
+        {
+            const auto& range = parameter->getNormalisableRange();
+            parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(s.value)));
+        }
+    return true;
+}
+} // namespace tools
