@@ -12,7 +12,6 @@ void fillUserBank()
     static bool filled = false;
     if (filled)
         return;
-    useTemporaryHome();
     KarunAudioProcessor processor;
     for (int slot = 0; slot < kNumUserSlots; ++slot)
     {
@@ -64,5 +63,3 @@ void state_roundtrip(benchmark::State& state)
 }
 BENCHMARK(state_roundtrip)->Unit(benchmark::kMillisecond);
 } // namespace
-
-BENCHMARK_MAIN();

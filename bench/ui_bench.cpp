@@ -1,6 +1,5 @@
 // Editor costs a host feels: opening the editor and one full repaint in the software renderer.
 #include "processor/PluginProcessor.h"
-#include "tests/common/TempHome.h"
 #include "ui/PluginEditor.h"
 
 #include <benchmark/benchmark.h>
@@ -72,19 +71,3 @@ BENCHMARK(editor_paint_1x)->Unit(benchmark::kMillisecond);
 BENCHMARK(editor_paint_2x)->Unit(benchmark::kMillisecond);
 BENCHMARK(editor_construct)->Unit(benchmark::kMillisecond);
 BENCHMARK(editor_construct_cold)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    // Constructing a processor reads the user bank; keep the real one out of reach.
-    const std::string home = useTemporaryHome();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    juce::File(home).deleteRecursively();
-    return 0;
-}

@@ -1,7 +1,6 @@
 // Costs of the editor's displays on the message thread: one offline preview render of the longest kick,
 // and one meter refresh of every LED, needle and display.
 #include "processor/PluginProcessor.h"
-#include "tests/common/TempHome.h"
 #include "ui/Meters.h"
 #include "ui/PreviewRender.h"
 #include "ui/Screens.h"
@@ -132,19 +131,3 @@ void refresh_displays(benchmark::State& state)
 
 BENCHMARK(preview_render_max)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(refresh_displays)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-
-int main(int argc, char** argv)
-{
-    // Constructing a processor reads the user bank; keep the real one out of reach.
-    const std::string home = useTemporaryHome();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    {
-        juce::ScopedJuceInitialiser_GUI gui;
-        benchmark::RunSpecifiedBenchmarks();
-    }
-    benchmark::Shutdown();
-    juce::File(home).deleteRecursively();
-    return 0;
-}

@@ -144,7 +144,7 @@ void readValueAttribute(const juce::String& attributeName, const juce::String& t
     if (findParamIndex(id.c_str()) < 0)
         return;
     // "nan" and "inf" parse as numbers; a value that is no finite float names nothing.
-    const double value = text.getDoubleValue();
+    const double value = readDoubleSafely(text);
     if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return;
     values[id] = static_cast<float>(value);

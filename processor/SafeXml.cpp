@@ -1,6 +1,9 @@
 #include "processor/SafeXml.h"
 
+#include <algorithm>
 #include <cstring>
+#include <limits>
+#include <string>
 
 namespace
 {
@@ -128,4 +131,49 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)
         return parseXmlSafely(juce::String::createStringFromData(bytes, static_cast<int>(size)));
     const size_t bom = size >= 3 && bytes[0] == 0xef && bytes[1] == 0xbb && bytes[2] == 0xbf ? 3 : 0;
     return parseXmlSafely(stringFromUntrustedUtf8(bytes + bom, size - bom));
+}
+
+double readDoubleSafely(const juce::String& text)
+{
+    constexpr size_t kMaxExponentDigits = 4;
+    std::string s = text.toStdString();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        ++i;
+    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.'))
+        ++i;
+    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
+    {
+        ++i;
+        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+            ++i;
+        while (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9')
+            s.erase(i, 1); // leading zeros count for nothing
+        size_t end = i;
+        while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+            ++end;
+        if (end - i > kMaxExponentDigits)
+            s.replace(i, end - i, std::string(kMaxExponentDigits, '9'));
+    }
+    return juce::String(s).getDoubleValue();
+}
+
+int readIntSafely(const juce::String& text)
+{
+    const std::string s = text.toStdString();
+    size_t i = 0;
+    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+        ++i;
+    bool negative = false;
+    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+        negative = s[i++] == '-';
+    long long value = 0;
+    constexpr long long kLimit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    for (; i < s.size() && s[i] >= '0' && s[i] <= '9'; ++i)
+        value = std::min(value * 10 + (s[i] - '0'), kLimit);
+    const long long signedValue = negative ? -value : value;
+    return static_cast<int>(
+        std::clamp<long long>(signedValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }

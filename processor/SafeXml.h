@@ -25,3 +25,10 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text);
 
 // The same for the whole content of `file`: UTF-8, or UTF-16 with a byte-order mark.
 std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file);
+
+// JUCE's String::getDoubleValue and getIntValue accumulate exponents and digit runs in a signed
+// int, which overflows (undefined behaviour) on text such as "1e99999999999". These read the
+// same numbers as JUCE does, with the exponent limited to four digits (beyond which a double is
+// 0 or infinite anyway) and the integer saturated at the int range.
+double readDoubleSafely(const juce::String& text);
+int readIntSafely(const juce::String& text);

@@ -51,9 +51,11 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
         for (int i = 0; i < tree.getNumChildren(); ++i)
         {
             auto entry = tree.getChild(i);
-            if (entry.getProperty(kIdProperty).toString() == spec.id &&
-                !std::isfinite(entry.getProperty(kValue).toString().getDoubleValue()))
-                entry.setProperty(kValue, current, nullptr);
+            if (entry.getProperty(kIdProperty).toString() != spec.id)
+                continue;
+            // Handed to JUCE as a number, so that its own text conversion never sees the text.
+            const double value = readDoubleSafely(entry.getProperty(kValue).toString());
+            entry.setProperty(kValue, std::isfinite(value) ? value : static_cast<double>(current), nullptr);
         }
     }
 }
@@ -80,6 +82,6 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     keepCurrentValuesWhereUnusable(tree, apvts);
     apvts.replaceState(tree);
 
-    const int index = static_cast<int>(apvts.state.getProperty(kPresetIndex, 0));
+    const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.current = juce::jlimit(0, kNumPrograms - 1, index);
 }

@@ -96,6 +96,9 @@ juce::Rectangle<int> enclosing(float x, float y, float w, float h)
 
 Screen::Screen(float curvatureAmount) : curvature(curvatureAmount)
 {
+    // The glowing traces are costly to stroke; keep the last rendering until the display changes, so the
+    // meters that repaint over it 30 times a second only copy it.
+    setBufferedToImage(true);
 }
 
 juce::Point<float> Screen::toScreen(float u, float v) const

@@ -1,54 +1,10 @@
 #include "KickTestParams.h"
+#include "common/AllocationCounter.h"
 #include "engine/KickEngine.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-// Every heap allocation of this test executable passes through here while counting is on.
-namespace
-{
-std::atomic<bool> counting { false };
-std::atomic<long> allocations { 0 };
-
-void* allocate(std::size_t size)
-{
-    if (counting.load(std::memory_order_relaxed))
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    void* p = std::malloc(size == 0 ? 1 : size);
-    if (p == nullptr)
-        std::abort();
-    return p;
-}
-} // namespace
-
-void* operator new(std::size_t size)
-{
-    return allocate(size);
-}
-void* operator new[](std::size_t size)
-{
-    return allocate(size);
-}
-void operator delete(void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p) noexcept
-{
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept
-{
-    std::free(p);
-}
 
 TEST(EngineAlloc, RenderAllocatesNothing)
 {
@@ -78,8 +34,7 @@ TEST(EngineAlloc, RenderAllocatesNothing)
     for (double fs : { 44100.0, 96000.0 })
     {
         engine.prepare(fs);
-        allocations = 0;
-        counting = true;
+        AllocationCounter counter;
         for (int block = 0; block < 40; ++block)
         {
             p.eqLowMid = static_cast<float>(block % 3); // redesigns the EQ now and then
@@ -87,7 +42,6 @@ TEST(EngineAlloc, RenderAllocatesNothing)
             engine.render(left.data(), right.data(), n, p, events, block % 8 == 0 ? 5 : 0,
                           block % 2 == 0 ? &capture : nullptr);
         }
-        counting = false;
-        EXPECT_EQ(allocations.load(), 0) << fs;
+        EXPECT_EQ(counter.count(), 0) << fs;
     }
 }

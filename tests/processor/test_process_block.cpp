@@ -1,4 +1,4 @@
-#include "AllocationCounter.h"
+#include "common/AllocationCounter.h"
 #include "ProcessorFixture.h"
 
 #include <cmath>
