@@ -30,8 +30,8 @@ void processor_construct(benchmark::State& state)
         benchmark::DoNotOptimize(processor.presets.user.data());
     }
     KarunAudioProcessor check;
-    state.counters["user_presets"] = static_cast<double>(
-        std::count_if(check.presets.user.begin(), check.presets.user.end(), [](const Preset& p) { return !p.values.empty(); }));
+    state.counters["user_presets"] = static_cast<double>(std::count_if(
+        check.presets.user.begin(), check.presets.user.end(), [](const Preset& p) { return !p.values.empty(); }));
 }
 BENCHMARK(processor_construct)->Unit(benchmark::kMillisecond);
 

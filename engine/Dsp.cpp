@@ -47,12 +47,8 @@ void designLowShelf(Biquad& q, double gainDb, double fs)
     const double p = A + 1.0;
     const double m = (A - 1.0) * cw;
     const double a0 = p + m + beta;
-    store(q,
-          A * (p - m + beta) / a0,
-          2.0 * A * ((A - 1.0) - p * cw) / a0,
-          A * (p - m - beta) / a0,
-          -2.0 * ((A - 1.0) + p * cw) / a0,
-          (p + m - beta) / a0);
+    store(q, A * (p - m + beta) / a0, 2.0 * A * ((A - 1.0) - p * cw) / a0, A * (p - m - beta) / a0,
+          -2.0 * ((A - 1.0) + p * cw) / a0, (p + m - beta) / a0);
 }
 
 void designHighShelf(Biquad& q, double gainDb, double fs)
@@ -64,12 +60,8 @@ void designHighShelf(Biquad& q, double gainDb, double fs)
     const double p = A + 1.0;
     const double m = (A - 1.0) * cw;
     const double a0 = p - m + beta;
-    store(q,
-          A * (p + m + beta) / a0,
-          -2.0 * A * ((A - 1.0) + p * cw) / a0,
-          A * (p + m - beta) / a0,
-          2.0 * ((A - 1.0) - p * cw) / a0,
-          (p - m - beta) / a0);
+    store(q, A * (p + m + beta) / a0, -2.0 * A * ((A - 1.0) + p * cw) / a0, A * (p + m - beta) / a0,
+          2.0 * ((A - 1.0) - p * cw) / a0, (p - m - beta) / a0);
 }
 } // namespace
 

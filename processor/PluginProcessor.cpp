@@ -10,8 +10,7 @@ constexpr int kMinScratchSamples = 512;
 
 KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()),
-      presets(apvts)
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
 {
     for (const auto& spec : paramSpecs())
         rawParams.push_back(apvts.getRawParameterValue(spec.id));
@@ -34,7 +33,9 @@ void KarunAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSa
         setLatencySamples(latency);
 }
 
-void KarunAudioProcessor::releaseResources() {}
+void KarunAudioProcessor::releaseResources()
+{
+}
 
 void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
@@ -130,7 +131,9 @@ const juce::String KarunAudioProcessor::getProgramName(int index)
     return presets.displayName(index);
 }
 
-void KarunAudioProcessor::changeProgramName(int, const juce::String&) {}
+void KarunAudioProcessor::changeProgramName(int, const juce::String&)
+{
+}
 
 bool KarunAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) const
 {

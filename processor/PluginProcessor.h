@@ -50,8 +50,7 @@ public:
 
     // The block's trigger events: the editor's trigger first, then note-ons with a non-zero
     // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
-    static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger,
-                                    TriggerEvent* events);
+    static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger, TriggerEvent* events);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
     juce::AudioProcessorValueTreeState apvts;

@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-
 namespace karun::ui
 {
 
@@ -45,6 +44,5 @@ double previewLengthSeconds(const EngineParams& params);
 // a freshly built engine, so identical parameters give identical results. `fft` must be of order
 // kPreviewFftOrder.
 PreviewResult renderPreviewData(const EngineParams& params, juce::dsp::FFT& fft);
-
 
 } // namespace karun::ui

@@ -21,7 +21,12 @@ inline const std::string& useTemporaryHome()
         setenv("XDG_CONFIG_HOME", config.c_str(), 1);
         // The handler runs after `home` is destroyed (it is registered first): it keeps its own copy.
         static const std::string* const removeAtExit = new std::string(dir);
-        std::atexit([] { std::error_code ignored; std::filesystem::remove_all(*removeAtExit, ignored); });
+        std::atexit(
+            []
+            {
+                std::error_code ignored;
+                std::filesystem::remove_all(*removeAtExit, ignored);
+            });
         return dir;
     }();
     return home;

@@ -1,5 +1,5 @@
-#include "common/AllocationCounter.h"
 #include "ProcessorFixture.h"
+#include "common/AllocationCounter.h"
 
 #include <cmath>
 #include <vector>

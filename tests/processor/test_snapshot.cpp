@@ -1,6 +1,5 @@
 #include "ProcessorFixture.h"
 
-
 TEST_F(ProcessorTest, SnapshotCarriesRawValuesAndFallbacks)
 {
     set("l1_tune", 61.0f);

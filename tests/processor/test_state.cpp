@@ -70,7 +70,9 @@ TEST_F(ProcessorTest, PresetIndexIsClampedOnRestore)
         const char* attribute;
         int expected;
     };
-    const Case cases[] = { { "presetIndex=\"250\"", 199 }, { "presetIndex=\"-3\"", 0 }, { "", 0 }, { "presetIndex=\"7\"", 7 } };
+    const Case cases[] = {
+        { "presetIndex=\"250\"", 199 }, { "presetIndex=\"-3\"", 0 }, { "", 0 }, { "presetIndex=\"7\"", 7 }
+    };
     for (const auto& c : cases)
     {
         processor->presets.current = 5;
@@ -84,8 +86,9 @@ TEST_F(ProcessorTest, RestoreAcceptsOtherCaseAndPartialStates)
 {
     set("l1_tune", 70.0f);
     set("l2_tune", 300.0f);
-    const auto blob = blobFromXml("<parameters presetIndex=\"3\"><PARAM id=\"l1_tune\" value=\"40.0\"/>"
-                                  "<PARAM id=\"l2_decay\" value=\"nan\"/><PARAM id=\"l3_tune\" value=\"inf\"/></parameters>");
+    const auto blob =
+        blobFromXml("<parameters presetIndex=\"3\"><PARAM id=\"l1_tune\" value=\"40.0\"/>"
+                    "<PARAM id=\"l2_decay\" value=\"nan\"/><PARAM id=\"l3_tune\" value=\"inf\"/></parameters>");
     const float l2Decay = raw("l2_decay");
     processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     EXPECT_EQ(processor->getCurrentProgram(), 3);
@@ -102,7 +105,8 @@ TEST_F(ProcessorTest, BrokenBlobsChangeNothing)
     processor->presets.current = 9;
     const auto before = allValues(*processor);
 
-    juce::MemoryBlock good = blobFromXml("<PARAMETERS presetIndex=\"1\"><PARAM id=\"l1_tune\" value=\"40\"/></PARAMETERS>");
+    juce::MemoryBlock good =
+        blobFromXml("<PARAMETERS presetIndex=\"1\"><PARAM id=\"l1_tune\" value=\"40\"/></PARAMETERS>");
     juce::MemoryBlock wrongMagic = good;
     static_cast<char*>(wrongMagic.getData())[0] = 'X';
 

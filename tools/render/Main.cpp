@@ -51,8 +51,8 @@ bool writeWav(const juce::File& file, double rate, const std::vector<const std::
         if (stream == nullptr)
             return false;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-            stream.get(), rate, static_cast<unsigned int>(channels.size()), kWavBits, {}, 0));
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels.size()), kWavBits, {}, 0));
         if (writer != nullptr)
         {
             stream.release(); // the writer owns it now
@@ -105,8 +105,7 @@ int main(int argc, char* argv[])
             {
                 const auto& s = specs[i];
                 std::cout << i << '\t' << s.id << '\t' << s.name << '\t' << kindName(s.kind) << '\t'
-                          << juce::String(s.min) << '\t' << juce::String(s.max) << '\t' << juce::String(s.def)
-                          << '\n';
+                          << juce::String(s.min) << '\t' << juce::String(s.max) << '\t' << juce::String(s.def) << '\n';
             }
             return 0;
         }
@@ -131,8 +130,8 @@ int main(int argc, char* argv[])
     if (o.layersPrefix.isNotEmpty())
         for (int k = 1; k <= 3; ++k)
         {
-            layerFiles.push_back(
-                juce::File::getCurrentWorkingDirectory().getChildFile(o.layersPrefix + "_l" + juce::String(k) + ".wav"));
+            layerFiles.push_back(juce::File::getCurrentWorkingDirectory().getChildFile(o.layersPrefix + "_l" +
+                                                                                       juce::String(k) + ".wav"));
             if (!folderWritable(layerFiles.back()))
                 return badInput("--layers " + o.layersPrefix + ": cannot write " + layerFiles.back().getFullPathName());
         }
@@ -162,8 +161,7 @@ int main(int argc, char* argv[])
             const int n = static_cast<int>(std::min(static_cast<size_t>(o.block), total - start));
             events.clear();
             for (const auto& t : o.triggers)
-                if (t.position >= static_cast<juce::int64>(start)
-                    && t.position < static_cast<juce::int64>(start) + n)
+                if (t.position >= static_cast<juce::int64>(start) && t.position < static_cast<juce::int64>(start) + n)
                     events.push_back({ static_cast<int32_t>(t.position - static_cast<juce::int64>(start)), t.note });
             LayerCapture capture;
             if (withLayers)
