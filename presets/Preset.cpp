@@ -7,8 +7,8 @@
 ParamValues makeDefaultValues()
 {
     ParamValues values;
-    for (const auto& spec : paramSpecs())
-        values[spec.id] = spec.def;
+    for (const auto& paramRow : paramSpecs())
+        values[paramRow.id] = paramRow.def;
     return values;
 }
 

@@ -227,13 +227,13 @@ void PresetLibrary::apply(int index)
     const Preset& entry = get(index);
 
     // Every parameter is written, so a preset defines the whole sound.
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        auto* param = apvts.getParameter(spec.id);
+        auto* param = apvts.getParameter(paramRow.id);
         if (param == nullptr)
             continue;
-        const auto found = entry.values.find(spec.id);
-        const float target = found != entry.values.end() ? found->second : spec.def;
+        const auto found = entry.values.find(paramRow.id);
+        const float target = found != entry.values.end() ? found->second : paramRow.def;
         const auto& range = param->getNormalisableRange();
         const float normalised = range.convertTo0to1(range.snapToLegalValue(target));
         param->beginChangeGesture();
@@ -259,13 +259,14 @@ void PresetLibrary::step(int delta)
 ParamValues PresetLibrary::captureValues() const
 {
     ParamValues values;
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const auto* param = apvts.getParameter(spec.id);
+        const auto* param = apvts.getParameter(paramRow.id);
         if (param == nullptr)
             continue;
         const auto& range = param->getNormalisableRange();
-        values[spec.id] = range.snapToLegalValue(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, param->getValue())));
+        values[paramRow.id] =
+            range.snapToLegalValue(range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, param->getValue())));
     }
     return values;
 }

@@ -23,9 +23,9 @@ constexpr float kPositiveDbThreshold = 0.05f;
 constexpr float kCrushOffThreshold = 0.001f;
 } // namespace
 
-juce::String formatParamValue(const ParamSpec& spec, float v)
+juce::String formatParamValue(const ParamSpec& paramRow, float v)
 {
-    switch (spec.format)
+    switch (paramRow.format)
     {
         case ValueFormat::Percent:
             return nearestText(v * 100.0f) + " %";
@@ -47,7 +47,7 @@ juce::String formatParamValue(const ParamSpec& spec, float v)
             return nearestText(v) + juce::String(juce::CharPointer_UTF8("\xc2\xb0"));
         case ValueFormat::Decibels:
             // Layer volumes are linear gains shown in dB; every other dB row already holds dB.
-            if (std::strstr(spec.id, "_vol") != nullptr)
+            if (std::strstr(paramRow.id, "_vol") != nullptr)
             {
                 if (v < kSilentGain)
                     return "-inf dB";
@@ -77,25 +77,27 @@ juce::AudioProcessorValueTreeState::ParameterLayout KarunAudioProcessor::createP
 {
     constexpr int kVersionHint = 1;
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const juce::ParameterID pid { spec.id, kVersionHint };
-        switch (spec.kind)
+        const juce::ParameterID pid { paramRow.id, kVersionHint };
+        switch (paramRow.kind)
         {
             case ParamKind::Float:
             {
-                const juce::NormalisableRange<float> range(spec.min, spec.max, 0.0f, spec.skew, false);
+                const juce::NormalisableRange<float> range(paramRow.min, paramRow.max, 0.0f, paramRow.skew, false);
                 auto attributes = juce::AudioParameterFloatAttributes().withStringFromValueFunction(
-                    [&spec](float value, int) { return formatParamValue(spec, value); });
-                layout.add(std::make_unique<juce::AudioParameterFloat>(pid, spec.name, range, spec.def, attributes));
+                    [&paramRow](float value, int) { return formatParamValue(paramRow, value); });
+                layout.add(
+                    std::make_unique<juce::AudioParameterFloat>(pid, paramRow.name, range, paramRow.def, attributes));
                 break;
             }
             case ParamKind::Choice:
                 layout.add(std::make_unique<juce::AudioParameterChoice>(
-                    pid, spec.name, juce::StringArray::fromTokens(spec.choices, "|", ""), static_cast<int>(spec.def)));
+                    pid, paramRow.name, juce::StringArray::fromTokens(paramRow.choices, "|", ""),
+                    static_cast<int>(paramRow.def)));
                 break;
             case ParamKind::Bool:
-                layout.add(std::make_unique<juce::AudioParameterBool>(pid, spec.name, spec.def > 0.5f));
+                layout.add(std::make_unique<juce::AudioParameterBool>(pid, paramRow.name, paramRow.def > 0.5f));
                 break;
         }
     }

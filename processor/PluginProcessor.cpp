@@ -12,8 +12,8 @@ KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
 {
-    for (const auto& spec : paramSpecs())
-        rawParams.push_back(apvts.getRawParameterValue(spec.id));
+    for (const auto& paramRow : paramSpecs())
+        rawParams.push_back(apvts.getRawParameterValue(paramRow.id));
     engine.meters = &meters;
     presets.apply(0);
 }

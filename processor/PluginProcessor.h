@@ -10,8 +10,8 @@
 #include <atomic>
 #include <vector>
 
-// Text the host shows for a value of the row `spec`.
-juce::String formatParamValue(const ParamSpec& spec, float value);
+// Text the host shows for a value of a parameter table row.
+juce::String formatParamValue(const ParamSpec& paramRow, float value);
 
 class KarunAudioProcessor : public juce::AudioProcessor
 {

@@ -36,14 +36,14 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob(const void* data, int sizeInB
 // instead: missing or non-finite entries are filled in from the live parameters.
 void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
 {
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const float current = apvts.getRawParameterValue(spec.id)->load();
-        auto child = tree.getChildWithProperty(kIdProperty, juce::String(spec.id));
+        const float current = apvts.getRawParameterValue(paramRow.id)->load();
+        auto child = tree.getChildWithProperty(kIdProperty, juce::String(paramRow.id));
         if (!child.isValid())
         {
             child = juce::ValueTree(kParamTag);
-            child.setProperty(kIdProperty, juce::String(spec.id), nullptr);
+            child.setProperty(kIdProperty, juce::String(paramRow.id), nullptr);
             child.setProperty(kValue, current, nullptr);
             tree.appendChild(child, nullptr);
             continue;
@@ -51,7 +51,7 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
         for (int i = 0; i < tree.getNumChildren(); ++i)
         {
             auto entry = tree.getChild(i);
-            if (entry.getProperty(kIdProperty).toString() != spec.id)
+            if (entry.getProperty(kIdProperty).toString() != paramRow.id)
                 continue;
             // Handed to JUCE as a number, so that its own text conversion never sees the text.
             const double value = readDoubleSafely(entry.getProperty(kValue).toString());

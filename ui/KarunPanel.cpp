@@ -419,9 +419,9 @@ void KarunPanel::renderPreview()
         presetMatrix->setLines(line1, line2);
 
     previewParams.clear();
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const auto* value = processor.apvts.getRawParameterValue(spec.id);
+        const auto* value = processor.apvts.getRawParameterValue(paramRow.id);
         previewParams.push_back(value != nullptr ? value->load() : 0.0f);
     }
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();

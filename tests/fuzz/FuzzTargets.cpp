@@ -51,15 +51,15 @@ Harness& harness()
     return *instance;
 }
 
-bool isLegalValue(const ParamSpec& spec, float value)
+bool isLegalValue(const ParamSpec& paramRow, float value)
 {
-    return std::isfinite(value) && value >= spec.min && value <= spec.max;
+    return std::isfinite(value) && value >= paramRow.min && value <= paramRow.max;
 }
 
 void requireParametersLegal(KarunAudioProcessor& p)
 {
-    for (const auto& spec : paramSpecs())
-        require(isLegalValue(spec, p.apvts.getRawParameterValue(spec.id)->load()));
+    for (const auto& paramRow : paramSpecs())
+        require(isLegalValue(paramRow, p.apvts.getRawParameterValue(paramRow.id)->load()));
     require(p.getCurrentProgram() >= 0 && p.getCurrentProgram() < kNumPrograms);
 }
 

@@ -16,8 +16,8 @@ using Pairs = std::vector<std::pair<const char*, float>>;
 ParamValues tableDefaults()
 {
     ParamValues values;
-    for (const auto& spec : paramSpecs())
-        values[spec.id] = spec.def;
+    for (const auto& paramRow : paramSpecs())
+        values[paramRow.id] = paramRow.def;
     return values;
 }
 
@@ -159,8 +159,8 @@ TEST_F(FactoryBankTest, HoldsHundredFullEntriesInCategoryRuns)
     {
         names.insert(preset.name);
         ASSERT_EQ(preset.values.size(), paramSpecs().size()) << preset.name;
-        for (const auto& spec : paramSpecs())
-            EXPECT_EQ(preset.values.count(spec.id), 1u) << preset.name << " lacks " << spec.id;
+        for (const auto& paramRow : paramSpecs())
+            EXPECT_EQ(preset.values.count(paramRow.id), 1u) << preset.name << " lacks " << paramRow.id;
     }
     EXPECT_EQ(names.size(), bank->size()) << "preset names repeat";
 }
@@ -168,14 +168,14 @@ TEST_F(FactoryBankTest, HoldsHundredFullEntriesInCategoryRuns)
 TEST_F(FactoryBankTest, EveryValueLiesInItsRange)
 {
     for (const auto& preset : *bank)
-        for (const auto& spec : paramSpecs())
+        for (const auto& paramRow : paramSpecs())
         {
-            const float v = preset.values.at(spec.id);
-            EXPECT_GE(v, spec.min) << preset.name << " " << spec.id;
-            EXPECT_LE(v, spec.max) << preset.name << " " << spec.id;
-            if (spec.kind != ParamKind::Float)
+            const float v = preset.values.at(paramRow.id);
+            EXPECT_GE(v, paramRow.min) << preset.name << " " << paramRow.id;
+            EXPECT_LE(v, paramRow.max) << preset.name << " " << paramRow.id;
+            if (paramRow.kind != ParamKind::Float)
             {
-                EXPECT_EQ(v, std::round(v)) << preset.name << " " << spec.id;
+                EXPECT_EQ(v, std::round(v)) << preset.name << " " << paramRow.id;
             }
         }
 }

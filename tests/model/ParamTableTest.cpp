@@ -38,31 +38,31 @@ TEST(ParamTable, IdsAreUniqueAndFindTheirOwnRow)
 TEST(ParamTable, KindsRangesAndDefaultsAreConsistent)
 {
     int floats = 0, bools = 0, choices = 0;
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        SCOPED_TRACE(spec.id);
-        EXPECT_LT(spec.min, spec.max);
-        EXPECT_GE(spec.def, spec.min);
-        EXPECT_LE(spec.def, spec.max);
-        EXPECT_GT(spec.skew, 0.0f);
-        switch (spec.kind)
+        SCOPED_TRACE(paramRow.id);
+        EXPECT_LT(paramRow.min, paramRow.max);
+        EXPECT_GE(paramRow.def, paramRow.min);
+        EXPECT_LE(paramRow.def, paramRow.max);
+        EXPECT_GT(paramRow.skew, 0.0f);
+        switch (paramRow.kind)
         {
             case ParamKind::Float:
                 ++floats;
-                EXPECT_EQ(spec.choices, nullptr);
+                EXPECT_EQ(paramRow.choices, nullptr);
                 break;
             case ParamKind::Bool:
                 ++bools;
-                EXPECT_EQ(spec.min, 0.0f);
-                EXPECT_EQ(spec.max, 1.0f);
-                EXPECT_EQ(spec.choices, nullptr);
+                EXPECT_EQ(paramRow.min, 0.0f);
+                EXPECT_EQ(paramRow.max, 1.0f);
+                EXPECT_EQ(paramRow.choices, nullptr);
                 break;
             case ParamKind::Choice:
                 ++choices;
-                ASSERT_NE(spec.choices, nullptr);
-                EXPECT_STREQ(spec.choices, "TUBE|DIODE|GERMANIUM|FUZZ");
-                EXPECT_EQ(spec.min, 0.0f);
-                EXPECT_EQ(spec.max, 3.0f);
+                ASSERT_NE(paramRow.choices, nullptr);
+                EXPECT_STREQ(paramRow.choices, "TUBE|DIODE|GERMANIUM|FUZZ");
+                EXPECT_EQ(paramRow.min, 0.0f);
+                EXPECT_EQ(paramRow.max, 3.0f);
                 break;
         }
     }
@@ -73,11 +73,11 @@ TEST(ParamTable, KindsRangesAndDefaultsAreConsistent)
 
 TEST(ParamTable, OnlyFixedNoteAndLimiterSoftClipSwitchOnByDefault)
 {
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        if (spec.kind != ParamKind::Bool)
+        if (paramRow.kind != ParamKind::Bool)
             continue;
-        const bool on = std::strcmp(spec.id, "fixed_note") == 0 || std::strcmp(spec.id, "lm_softclip") == 0;
-        EXPECT_EQ(spec.def, on ? 1.0f : 0.0f) << spec.id;
+        const bool on = std::strcmp(paramRow.id, "fixed_note") == 0 || std::strcmp(paramRow.id, "lm_softclip") == 0;
+        EXPECT_EQ(paramRow.def, on ? 1.0f : 0.0f) << paramRow.id;
     }
 }

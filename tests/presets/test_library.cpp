@@ -9,11 +9,11 @@ constexpr float kRangeTolerance = 1.0e-5f;
 
 void expectParametersEqual(const LibraryHost& host, const ParamValues& expected)
 {
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const auto found = expected.find(spec.id);
-        const float want = found != expected.end() ? found->second : spec.def;
-        EXPECT_NEAR(host.value(spec.id), want, kRangeTolerance * (spec.max - spec.min)) << spec.id;
+        const auto found = expected.find(paramRow.id);
+        const float want = found != expected.end() ? found->second : paramRow.def;
+        EXPECT_NEAR(host.value(paramRow.id), want, kRangeTolerance * (paramRow.max - paramRow.min)) << paramRow.id;
     }
 }
 } // namespace
@@ -91,8 +91,10 @@ TEST_F(LibraryTest, CaptureAfterApplyReproducesEveryFactoryPreset)
         const auto captured = lib().captureValues();
         const auto& stored = lib().factory[static_cast<std::size_t>(index)].values;
         ASSERT_EQ(captured.size(), stored.size());
-        for (const auto& spec : paramSpecs())
-            EXPECT_NEAR(captured.at(spec.id), stored.at(spec.id), kRangeTolerance * (spec.max - spec.min)) << spec.id;
+        for (const auto& paramRow : paramSpecs())
+            EXPECT_NEAR(captured.at(paramRow.id), stored.at(paramRow.id),
+                        kRangeTolerance * (paramRow.max - paramRow.min))
+                << paramRow.id;
     }
 }
 

@@ -51,24 +51,25 @@ TEST_F(ProcessorTest, ExposesTheTableAsHostParameters)
     int floats = 0, bools = 0, choices = 0;
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& spec = paramSpecs()[static_cast<size_t>(i)];
+        const auto& paramRow = paramSpecs()[static_cast<size_t>(i)];
         auto* p = dynamic_cast<juce::RangedAudioParameter*>(params[i]);
         ASSERT_NE(p, nullptr);
-        EXPECT_EQ(p->getParameterID(), spec.id);
-        EXPECT_EQ(p->getName(100), spec.name);
+        EXPECT_EQ(p->getParameterID(), paramRow.id);
+        EXPECT_EQ(p->getName(100), paramRow.name);
         EXPECT_EQ(p->getVersionHint(), 1);
         const auto& range = p->getNormalisableRange();
-        EXPECT_EQ(range.start, spec.min) << spec.id;
-        EXPECT_EQ(range.end, spec.max) << spec.id;
-        EXPECT_NEAR(range.convertFrom0to1(p->getDefaultValue()), spec.def, 1e-5f * (spec.max - spec.min)) << spec.id;
+        EXPECT_EQ(range.start, paramRow.min) << paramRow.id;
+        EXPECT_EQ(range.end, paramRow.max) << paramRow.id;
+        EXPECT_NEAR(range.convertFrom0to1(p->getDefaultValue()), paramRow.def, 1e-5f * (paramRow.max - paramRow.min))
+            << paramRow.id;
         if (dynamic_cast<juce::AudioParameterFloat*>(p) != nullptr)
         {
             ++floats;
-            EXPECT_EQ(range.skew, spec.skew) << spec.id;
+            EXPECT_EQ(range.skew, paramRow.skew) << paramRow.id;
             EXPECT_EQ(range.interval, 0.0f);
             // The host sees the table's formatter.
             const float mid = range.convertFrom0to1(0.37f);
-            EXPECT_EQ(p->getText(0.37f, 0), formatParamValue(spec, mid)) << spec.id;
+            EXPECT_EQ(p->getText(0.37f, 0), formatParamValue(paramRow, mid)) << paramRow.id;
         }
         else if (dynamic_cast<juce::AudioParameterBool*>(p) != nullptr)
             ++bools;

@@ -25,11 +25,13 @@ TEST_F(ProcessorTest, RandomUseStaysFiniteAndUnderTheCeiling)
     while (rendered < static_cast<long long>(kSeconds * kRate))
     {
         if (std::uniform_int_distribution<int>(0, 9)(rng) == 0)
-            for (const auto& spec : paramSpecs())
+            for (const auto& paramRow : paramSpecs())
             {
                 // A third of the values sit at an end of the range.
                 const int pick = std::uniform_int_distribution<int>(0, 5)(rng);
-                set(spec.id, pick == 0 ? spec.min : pick == 1 ? spec.max : uniform(spec.min, spec.max));
+                set(paramRow.id, pick == 0   ? paramRow.min
+                                 : pick == 1 ? paramRow.max
+                                             : uniform(paramRow.min, paramRow.max));
             }
 
         const int n = std::uniform_int_distribution<int>(1, kMaxBlock)(rng);

@@ -29,8 +29,8 @@ TEST_F(ProcessorTest, SnapshotCarriesRawValuesAndFallbacks)
 TEST_F(ProcessorTest, SnapshotFollowsEveryParameter)
 {
     // Move every parameter to the top of its range and check that exactly the matching field moved.
-    for (const auto& spec : paramSpecs())
-        set(spec.id, spec.max);
+    for (const auto& paramRow : paramSpecs())
+        set(paramRow.id, paramRow.max);
     const EngineParams p = processor->getEngineParams();
     EXPECT_TRUE(p.fixedNote);
     EXPECT_EQ(p.layers[0].tune, 90.0f);
@@ -50,8 +50,8 @@ TEST_F(ProcessorTest, SnapshotFollowsEveryParameter)
     EXPECT_EQ(p.lmRelease, 500.0f);
     EXPECT_EQ(p.master, 6.0f);
 
-    for (const auto& spec : paramSpecs())
-        set(spec.id, spec.min);
+    for (const auto& paramRow : paramSpecs())
+        set(paramRow.id, paramRow.min);
     const EngineParams q = processor->getEngineParams();
     EXPECT_FALSE(q.fixedNote);
     EXPECT_FALSE(q.layers[1].mute);

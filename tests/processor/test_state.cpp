@@ -25,16 +25,16 @@ juce::MemoryBlock rawBlob(std::initializer_list<juce::uint8> header, const juce:
 std::vector<float> allValues(KarunAudioProcessor& p)
 {
     std::vector<float> values;
-    for (const auto& spec : paramSpecs())
-        values.push_back(p.apvts.getRawParameterValue(spec.id)->load());
+    for (const auto& paramRow : paramSpecs())
+        values.push_back(p.apvts.getRawParameterValue(paramRow.id)->load());
     return values;
 }
 } // namespace
 
 TEST_F(ProcessorTest, StateRoundTripsEveryParameterAndTheProgram)
 {
-    for (const auto& spec : paramSpecs())
-        set(spec.id, spec.min + (spec.max - spec.min) * 0.3f);
+    for (const auto& paramRow : paramSpecs())
+        set(paramRow.id, paramRow.min + (paramRow.max - paramRow.min) * 0.3f);
     processor->presets.current = 42;
 
     juce::MemoryBlock blob;

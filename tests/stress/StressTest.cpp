@@ -99,8 +99,8 @@ TEST(Stress, AllThreadsAtOnce)
                                 [&processor, rng = std::mt19937(2)]() mutable
                                 {
                                     const auto& specs = paramSpecs();
-                                    const auto& spec = specs[rng() % specs.size()];
-                                    auto* param = processor.apvts.getParameter(spec.id);
+                                    const auto& paramRow = specs[rng() % specs.size()];
+                                    auto* param = processor.apvts.getParameter(paramRow.id);
                                     param->beginChangeGesture();
                                     param->setValueNotifyingHost(
                                         std::uniform_real_distribution<float>(0.0f, 1.0f)(rng));

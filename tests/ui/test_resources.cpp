@@ -257,10 +257,10 @@ TEST(ArtworkTables, EveryParameterHasExactlyOneControlExceptThePitchTimes)
         EXPECT_TRUE(bound.insert(s.paramId).second) << s.paramId;
         EXPECT_NE(findArtwork(s.artwork), nullptr) << s.paramId;
     }
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const bool unbound = std::strcmp(spec.id, "l1_ptime") == 0 || std::strcmp(spec.id, "l2_ptime") == 0;
-        EXPECT_EQ(bound.count(spec.id), unbound ? 0u : 1u) << spec.id;
+        const bool unbound = std::strcmp(paramRow.id, "l1_ptime") == 0 || std::strcmp(paramRow.id, "l2_ptime") == 0;
+        EXPECT_EQ(bound.count(paramRow.id), unbound ? 0u : 1u) << paramRow.id;
     }
 }
 

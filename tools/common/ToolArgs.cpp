@@ -55,11 +55,11 @@ std::optional<Setting> parseSetting(const juce::String& text, juce::String& erro
         error = "--set " + text + ": '" + valueText + "' is not a number";
         return std::nullopt;
     }
-    const auto& spec = paramSpecs()[static_cast<size_t>(index)];
-    if (*number < spec.min || *number > spec.max)
+    const auto& paramRow = paramSpecs()[static_cast<size_t>(index)];
+    if (*number < paramRow.min || *number > paramRow.max)
     {
-        error = "--set " + text + ": value outside the range " + juce::String(spec.min) + " .. " +
-                juce::String(spec.max) + " of " + id;
+        error = "--set " + text + ": value outside the range " + juce::String(paramRow.min) + " .. " +
+                juce::String(paramRow.max) + " of " + id;
         return std::nullopt;
     }
     return Setting { id, static_cast<float>(*number) };
