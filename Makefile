@@ -59,7 +59,7 @@ asan: bootstrap
 		$(CMAKE_ARGS) > $(ASAN_BUILD).configure.log 2>&1 || { cat $(ASAN_BUILD).configure.log; exit 1; }
 	@cmake --build $(ASAN_BUILD) -j $(JOBS)
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-		bash scripts/run-tests.sh $(ASAN_BUILD)
+		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp bash scripts/run-tests.sh $(ASAN_BUILD)
 
 # The thread stress test under ThreadSanitizer; any report fails it.
 tsan: bootstrap

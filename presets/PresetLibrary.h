@@ -5,6 +5,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <bitset>
+#include <atomic>
 #include <memory>
 #include <vector>
 
@@ -51,7 +52,8 @@ public:
     juce::AudioProcessorValueTreeState& apvts;
     std::vector<Preset> factory;
     std::vector<Preset> user;
-    int current = 0;
+    // Read and written by the host's program and state calls, which may come on different threads.
+    std::atomic<int> current { 0 };
 
 private:
     using SlotSet = std::bitset<kNumUserSlots>;

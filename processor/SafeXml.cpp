@@ -47,6 +47,35 @@ bool startsWith(const char* p, const char* prefix)
     return std::strncmp(p, prefix, std::strlen(prefix)) == 0;
 }
 
+// JUCE writes whatever number a character reference names into its string, so "&#0;", "&#xD800;"
+// or "&#X;" would plant malformed UTF-8 there. Only references to characters that XML allows pass.
+bool isLegalCharacterReference(const char* p)
+{
+    constexpr int kMaxDigits = 8;
+    const bool hex = *p == 'x' || *p == 'X';
+    if (hex)
+        ++p;
+    long code = 0;
+    int digits = 0;
+    for (;; ++p, ++digits)
+    {
+        int digit = -1;
+        if (*p >= '0' && *p <= '9')
+            digit = *p - '0';
+        else if (hex && *p >= 'a' && *p <= 'f')
+            digit = *p - 'a' + 10;
+        else if (hex && *p >= 'A' && *p <= 'F')
+            digit = *p - 'A' + 10;
+        if (digit < 0 || digits >= kMaxDigits)
+            break;
+        code = code * (hex ? 16 : 10) + digit;
+    }
+    if (digits == 0 || digits > kMaxDigits || *p != ';')
+        return false;
+    return code == 0x9 || code == 0xa || code == 0xd || (code >= 0x20 && code <= 0xd7ff) ||
+           (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
+}
+
 // Bounds on what JUCE's parser could make of the text, whatever it treats as tags, quotes or
 // content: every '<' that may open an element counts as one, every '=' as an attribute.
 bool withinLimits(const char* text)
@@ -60,6 +89,12 @@ bool withinLimits(const char* text)
         if (*p == '=')
         {
             if (++attributes > kMaxXmlAttributesTotal || ++attributesSinceTag > kMaxXmlAttributes)
+                return false;
+            continue;
+        }
+        if (*p == '&' && p[1] == '#')
+        {
+            if (!isLegalCharacterReference(p + 2))
                 return false;
             continue;
         }

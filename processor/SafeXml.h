@@ -10,7 +10,8 @@
 // instruction inside an element, and keeps attributes in lists that later lookups walk from
 // the start. So only text is parsed, never a file through its input source, and a document
 // counts as unreadable when it has a DTD, a processing instruction after its root element
-// starts, or more elements or attributes than any document of ours.
+// starts, a character reference to a character XML does not allow, or more elements or
+// attributes than any document of ours.
 constexpr int kMaxXmlElements = 1024;        // a full bank holds 101; bounds the nesting too
 constexpr int kMaxXmlAttributes = 128;       // on one element; ours carry one per parameter plus two
 constexpr int kMaxXmlAttributesTotal = 8192; // a full bank holds about 6400

@@ -64,7 +64,7 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
 void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
     auto state = apvts.copyState();
-    state.setProperty(kPresetIndex, presets.current, nullptr);
+    state.setProperty(kPresetIndex, presets.current.load(), nullptr);
     state.setProperty(kStateVersion, kStateVersionNumber, nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);

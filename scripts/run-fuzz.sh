@@ -13,7 +13,9 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1}
+# A smaller quarantine than the sanitizer's default 256 MB keeps freed memory from counting
+# against the 256 MB limit.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=32}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 
 failed=()
@@ -31,7 +33,7 @@ for target in "${targets[@]}"; do
     "$fuzzer" "$corpus" "$root/tests/fuzz/corpus/$target" \
         -max_total_time="$seconds" -timeout=1 -rss_limit_mb=256 -malloc_limit_mb=256 \
         -artifact_prefix="$artifacts/" -print_final_stats=1 >"$scratch/$target.log" 2>&1 || status=$?
-    runs=$(awk -F: '/stat::number_of_executed_units/ { gsub(/ /, "", $2); print $2 }' "$scratch/$target.log" | tail -n 1)
+    runs=$(awk '/stat::number_of_executed_units/ { print $NF }' "$scratch/$target.log" | tail -n 1)
     if [ "$status" -ne 0 ] || compgen -G "$artifacts/*" >/dev/null; then
         mkdir -p "$root/tests/fuzz/regressions/$target"
         cp "$artifacts"/* "$root/tests/fuzz/regressions/$target/" 2>/dev/null || true

@@ -137,7 +137,7 @@ juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
 
 std::pair<juce::String, juce::String> presetCaption(const PresetLibrary& presets)
 {
-    const int p = juce::jlimit(0, kNumPrograms - 1, presets.current);
+    const int p = juce::jlimit(0, kNumPrograms - 1, presets.current.load());
     const Preset& entry = presets.get(p);
     const bool isUser = p >= kFirstUserIndex;
     const int number = isUser ? p - kFirstUserIndex + 1 : p + 1;
