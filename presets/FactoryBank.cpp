@@ -599,7 +599,9 @@ ParamValues makeTemplate(const std::string& category)
     return values;
 }
 
-std::vector<Preset> buildFactoryBank()
+namespace
+{
+std::vector<Preset> buildBank()
 {
     std::vector<Preset> bank;
     bank.reserve(kNumFactoryPresets);
@@ -610,5 +612,13 @@ std::vector<Preset> buildFactoryBank()
             entry.overrides(values);
         bank.push_back({ entry.category, entry.name, std::move(values) });
     }
+    return bank;
+}
+} // namespace
+
+std::vector<Preset> buildFactoryBank()
+{
+    // Built from constants, so every library gets a copy of the same bank; hosts construct many.
+    static const std::vector<Preset> bank = buildBank();
     return bank;
 }

@@ -140,14 +140,15 @@ void readValueAttribute(const juce::String& attributeName, const juce::String& t
 {
     if (!attributeName.startsWith(kValuePrefix))
         return;
-    const auto id = attributeName.substring(kValuePrefixLength).toStdString();
-    if (findParamIndex(id.c_str()) < 0)
+    const int index = findParamIndex(attributeName.toRawUTF8() + kValuePrefixLength);
+    if (index < 0)
         return;
     // "nan" and "inf" parse as numbers; a value that is no finite float names nothing.
     const double value = readDoubleSafely(text);
     if (!std::isfinite(value) || std::abs(value) > static_cast<double>(std::numeric_limits<float>::max()))
         return;
-    values[id] = static_cast<float>(value);
+    // Files list the ids in ascending order, so the end is nearly always the right place.
+    values.insert_or_assign(values.end(), paramSpecs()[static_cast<size_t>(index)].id, static_cast<float>(value));
 }
 } // namespace
 

@@ -130,18 +130,22 @@ juce::String stringFromUntrustedUtf8(const void* data, size_t size)
 {
     const auto* bytes = static_cast<const unsigned char*>(data);
     juce::MemoryOutputStream clean(size + 1);
+    size_t runStart = 0; // valid bytes are copied in runs, not one sequence at a time
     for (size_t i = 0; i < size;)
     {
         const size_t length = sequenceLength(bytes + i, size - i);
-        if (length == 0)
+        if (length != 0)
         {
-            clean.write(kReplacement, sizeof(kReplacement) - 1);
-            ++i;
+            i += length;
             continue;
         }
-        clean.write(bytes + i, length);
-        i += length;
+        clean.write(bytes + runStart, i - runStart);
+        clean.write(kReplacement, sizeof(kReplacement) - 1);
+        runStart = ++i;
     }
+    if (runStart == 0)
+        return juce::String::fromUTF8(static_cast<const char*>(data), static_cast<int>(size));
+    clean.write(bytes + runStart, size - runStart);
     return juce::String::fromUTF8(static_cast<const char*>(clean.getData()), static_cast<int>(clean.getDataSize()));
 }
 
@@ -171,27 +175,35 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file)
 double readDoubleSafely(const juce::String& text)
 {
     constexpr size_t kMaxExponentDigits = 4;
-    std::string s = text.toStdString();
+    const char* raw = text.toRawUTF8();
+    const size_t size = std::strlen(raw);
     size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r')))
+    while (i < size && (raw[i] == ' ' || (raw[i] >= '\t' && raw[i] <= '\r')))
         ++i;
-    if (i < s.size() && (s[i] == '+' || s[i] == '-'))
+    if (i < size && (raw[i] == '+' || raw[i] == '-'))
         ++i;
-    while (i < s.size() && ((s[i] >= '0' && s[i] <= '9') || s[i] == '.'))
+    while (i < size && ((raw[i] >= '0' && raw[i] <= '9') || raw[i] == '.'))
         ++i;
-    if (i < s.size() && (s[i] == 'e' || s[i] == 'E'))
-    {
+    if (i >= size || (raw[i] != 'e' && raw[i] != 'E'))
+        return text.getDoubleValue();
+
+    ++i;
+    if (i < size && (raw[i] == '+' || raw[i] == '-'))
         ++i;
-        if (i < s.size() && (s[i] == '+' || s[i] == '-'))
-            ++i;
-        while (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9')
-            s.erase(i, 1); // leading zeros count for nothing
-        size_t end = i;
-        while (end < s.size() && s[end] >= '0' && s[end] <= '9')
-            ++end;
-        if (end - i > kMaxExponentDigits)
-            s.replace(i, end - i, std::string(kMaxExponentDigits, '9'));
-    }
+    size_t digits = i;
+    while (digits < size && raw[digits] >= '0' && raw[digits] <= '9')
+        ++digits;
+    if (digits - i <= kMaxExponentDigits && (digits - i < 2 || raw[i] != '0'))
+        return text.getDoubleValue(); // an ordinary exponent: nothing to trim
+
+    std::string s(raw, size);
+    while (i + 1 < s.size() && s[i] == '0' && s[i + 1] >= '0' && s[i + 1] <= '9')
+        s.erase(i, 1); // leading zeros count for nothing
+    size_t end = i;
+    while (end < s.size() && s[end] >= '0' && s[end] <= '9')
+        ++end;
+    if (end - i > kMaxExponentDigits)
+        s.replace(i, end - i, std::string(kMaxExponentDigits, '9'));
     return juce::String(s).getDoubleValue();
 }
 
