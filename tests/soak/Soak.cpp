@@ -36,13 +36,13 @@ thread_local bool insideProcessBlock = false;
 std::atomic<long> allocationsInside { 0 };
 std::atomic<long> locksInside { 0 };
 
-void noteAllocation()
+[[maybe_unused]] void noteAllocation()
 {
     if (insideProcessBlock)
         allocationsInside.fetch_add(1, std::memory_order_relaxed);
 }
 
-void noteLock()
+[[maybe_unused]] void noteLock()
 {
     if (insideProcessBlock)
         locksInside.fetch_add(1, std::memory_order_relaxed);
