@@ -45,6 +45,7 @@ for target in "${targets[@]}"; do
     fi
 done
 
+echo "fuzz: $(( ${#targets[@]} - ${#failed[@]} )) passed, ${#failed[@]} failed"
 if [ "${#failed[@]}" -gt 0 ]; then
     echo "run-fuzz: failed: ${failed[*]}" >&2
     exit 1
