@@ -35,19 +35,6 @@ void processor_construct(benchmark::State& state)
 }
 BENCHMARK(processor_construct)->Unit(benchmark::kMillisecond);
 
-void processor_construct_only(benchmark::State& state)
-{
-    fillUserBank();
-    for (auto _ : state)
-    {
-        auto p = std::make_unique<KarunAudioProcessor>();
-        state.PauseTiming();
-        p.reset();
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(processor_construct_only)->Unit(benchmark::kMillisecond);
-
 void state_roundtrip(benchmark::State& state)
 {
     fillUserBank();
