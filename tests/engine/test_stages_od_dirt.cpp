@@ -1,3 +1,4 @@
+#include "StageTestSignals.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>
@@ -8,30 +9,6 @@
 namespace
 {
 constexpr float kFs = 48000.0f;
-
-struct Stereo
-{
-    std::vector<float> l;
-    std::vector<float> r;
-};
-
-// Deterministic test noise in [-amp, amp).
-std::vector<float> noise(int n, float amp, uint32_t seed = 12345u)
-{
-    std::vector<float> v(static_cast<size_t>(n));
-    for (auto& x : v)
-        x = amp * dsp::noiseStep(seed);
-    return v;
-}
-
-template <typename Stage>
-Stereo run(Stage& s, const std::vector<float>& l, const std::vector<float>& r)
-{
-    Stereo out { l, r };
-    for (size_t i = 0; i < l.size(); ++i)
-        s.process(out.l[i], out.r[i]);
-    return out;
-}
 
 template <typename Stage>
 float settle(Stage& s, float x, int samples)

@@ -1,3 +1,4 @@
+#include "StageTestSignals.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>
@@ -12,14 +13,6 @@ namespace
 {
 constexpr float kFs = 48000.0f;
 
-std::vector<float> noise(int n, float amp, uint32_t seed = 2024u)
-{
-    std::vector<float> v(static_cast<size_t>(n));
-    for (auto& x : v)
-        x = amp * dsp::noiseStep(seed);
-    return v;
-}
-
 // Every gain neutral: no EQ, no compression, no makeup or drive, 0 dB ceiling and master.
 EngineParams neutral()
 {
@@ -31,20 +24,6 @@ EngineParams neutral()
     p.lmSoftclip = false;
     p.master = 0.0f;
     return p;
-}
-
-struct Stereo
-{
-    std::vector<float> l;
-    std::vector<float> r;
-};
-
-Stereo run(OutputStage& s, const std::vector<float>& l, const std::vector<float>& r)
-{
-    Stereo out { l, r };
-    for (size_t i = 0; i < l.size(); ++i)
-        s.process(out.l[i], out.r[i]);
-    return out;
 }
 
 Stereo run(OutputStage& s, const std::vector<float>& mono)

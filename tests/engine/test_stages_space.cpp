@@ -1,3 +1,4 @@
+#include "StageTestSignals.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>
@@ -10,35 +11,12 @@ namespace
 {
 constexpr float kFs = 48000.0f;
 
-struct Stereo
-{
-    std::vector<float> l;
-    std::vector<float> r;
-};
-
-std::vector<float> noise(int n, float amp, uint32_t seed = 4242u)
-{
-    std::vector<float> v(static_cast<size_t>(n));
-    for (auto& x : v)
-        x = amp * dsp::noiseStep(seed);
-    return v;
-}
-
 std::vector<float> sine(int n, float hz, float amp)
 {
     std::vector<float> v(static_cast<size_t>(n));
     for (size_t i = 0; i < v.size(); ++i)
         v[i] = amp * std::sin(dsp::kTwoPi * hz * static_cast<float>(i) / kFs);
     return v;
-}
-
-template <typename Stage>
-Stereo run(Stage& s, const std::vector<float>& l, const std::vector<float>& r)
-{
-    Stereo out { l, r };
-    for (size_t i = 0; i < l.size(); ++i)
-        s.process(out.l[i], out.r[i]);
-    return out;
 }
 
 std::vector<float> zeros(int n)
