@@ -154,28 +154,11 @@ void readValueAttribute(const juce::String& attributeName, const juce::String& t
 
 ParamValues parseValueAttributes(const juce::XmlElement& element)
 {
+    // JUCE finds attribute i by walking its list from the front; documents come from
+    // parseXmlSafely, which caps the attributes of an element, so that stays cheap.
     ParamValues values;
-    const int count = element.getNumAttributes();
-
-    // JUCE finds attribute i by walking its list from the front: cheap for a preset's few dozen
-    // attributes, quadratic for a hostile document with thousands. Those are taken off the front of a
-    // copy instead, which stays linear.
-    constexpr int kIndexedAttributeLimit = 256;
-    if (count <= kIndexedAttributeLimit)
-    {
-        for (int i = 0; i < count; ++i)
-            readValueAttribute(element.getAttributeName(i), element.getAttributeValue(i), values);
-        return values;
-    }
-
-    juce::XmlElement pending(element);
-    pending.deleteAllChildElements();
-    for (int remaining = count; remaining > 0; --remaining)
-    {
-        const juce::String attributeName = pending.getAttributeName(0);
-        readValueAttribute(attributeName, pending.getAttributeValue(0), values);
-        pending.removeAttribute(juce::Identifier(attributeName));
-    }
+    for (int i = 0, count = element.getNumAttributes(); i < count; ++i)
+        readValueAttribute(element.getAttributeName(i), element.getAttributeValue(i), values);
     return values;
 }
 
