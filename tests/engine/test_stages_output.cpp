@@ -1,3 +1,4 @@
+#include "KickTestParams.h"
 #include "StageTestSignals.h"
 #include "engine/Stages.h"
 
@@ -16,14 +17,7 @@ constexpr float kFs = 48000.0f;
 // Every gain neutral: no EQ, no compression, no makeup or drive, 0 dB ceiling and master.
 EngineParams neutral()
 {
-    EngineParams p;
-    p.cpRatio = 1.0f;
-    p.cpMakeup = 0.0f;
-    p.lmDrive = 0.0f;
-    p.lmCeiling = 0.0f;
-    p.lmSoftclip = false;
-    p.master = 0.0f;
-    return p;
+    return neutralChain(EngineParams {});
 }
 
 Stereo run(OutputStage& s, const std::vector<float>& mono)
