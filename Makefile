@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 export CCACHE_BASEDIR := $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build test run bench artwork screenshot clean
+.PHONY: all bootstrap configure build test run bench artwork screenshot golden clean
 
 all: build
 
@@ -29,6 +29,12 @@ run: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD)
+
+# Rewrites the golden sound fingerprints (tests/golden/fingerprints.txt). Only for an intended
+# change of sound: say so in the commit message; the diff shows which cases moved.
+golden: configure
+	@cmake --build $(BUILD) --target karun-golden
+	@$(BUILD)/tests/karun-golden --out tests/golden/fingerprints.txt
 
 # Redraws every picture of the editor into resources/ (commit the result).
 artwork: configure

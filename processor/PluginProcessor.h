@@ -59,8 +59,6 @@ public:
     std::atomic<bool> triggerPending { false };
 
 private:
-    float rawValue(const char* id) const;
-
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;
     std::vector<float> monoScratch;
