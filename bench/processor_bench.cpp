@@ -1,9 +1,12 @@
 // Processor construction (hosts build every plug-in when scanning and opening projects) and state
-// save/restore, with a full user bank in a throw-away preset folder.
+// save/restore, with a full user bank in a throw-away preset folder; and the audio callback's cost
+// in the silent tail after a kick.
 #include "common/TempHome.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
 
 namespace
 {
@@ -49,4 +52,84 @@ void state_roundtrip(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(blob.getSize());
 }
 BENCHMARK(state_roundtrip)->Unit(benchmark::kMillisecond);
+
+// One kick of program 0 through processBlock at 48 kHz / 512, then silence to 10 s. After the
+// voices end, the filters, delay lines and rumble decay into the denormal range, where arithmetic
+// takes the CPU's slow path unless the callback flushes denormals. tail_to_kick is the mean cost of
+// a tail block (2 s to 10 s) over that of a kick block (its first 0.5 s); it rises when the tail
+// runs on denormals. Argument 1 adds the delay and Dirt's rate reduction and raises the rumble and
+// the widener, so that every stage with a state decays.
+void processor_tail_after_kick(benchmark::State& state)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 512;
+    constexpr double kKickSeconds = 0.5;
+    constexpr double kTailStartSeconds = 2.0;
+    constexpr double kTailEndSeconds = 10.0;
+    constexpr int kKickNote = 36;
+    constexpr juce::uint8 kVelocity = 100;
+
+    KarunAudioProcessor processor;
+    if (state.range(0) != 0)
+        for (const auto& [id, value] : { std::pair<const char*, float> { "rb_amount", 0.6f },
+                                         { "st_width", 0.6f },
+                                         { "st_wet", 0.4f },
+                                         { "st_feedback", 0.6f },
+                                         { "bc_rate", 12000.0f } })
+        {
+            auto* parameter = processor.apvts.getParameter(id);
+            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
+        }
+
+    const auto blockIndex = [](double seconds) { return static_cast<int>(seconds * kRate / kBlock); };
+    const int kickBlocks = blockIndex(kKickSeconds);
+    const int tailStart = blockIndex(kTailStartSeconds);
+    const int tailEnd = blockIndex(kTailEndSeconds);
+
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    using Clock = std::chrono::steady_clock;
+    Clock::duration kickTime {}, tailTime {};
+    juce::int64 kickCount = 0, tailCount = 0;
+
+    for (auto _ : state)
+    {
+        // The caller's thread must keep denormals, or the figure cannot show whether the callback
+        // flushes them itself.
+        if (juce::FloatVectorOperations::areDenormalsDisabled())
+        {
+            state.SkipWithError("denormals are flushed outside processBlock");
+            break;
+        }
+        processor.prepareToPlay(kRate, kBlock);
+        for (int block = 0; block < tailEnd; ++block)
+        {
+            midi.clear();
+            if (block == 0)
+                midi.addEvent(juce::MidiMessage::noteOn(1, kKickNote, kVelocity), 0);
+            const auto begin = Clock::now();
+            processor.processBlock(buffer, midi);
+            const auto spent = Clock::now() - begin;
+            if (block < kickBlocks)
+            {
+                kickTime += spent;
+                ++kickCount;
+            }
+            else if (block >= tailStart)
+            {
+                tailTime += spent;
+                ++tailCount;
+            }
+        }
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+
+    using Micros = std::chrono::duration<double, std::micro>;
+    const double kickMicros = kickCount > 0 ? Micros(kickTime).count() / static_cast<double>(kickCount) : 0.0;
+    const double tailMicros = tailCount > 0 ? Micros(tailTime).count() / static_cast<double>(tailCount) : 0.0;
+    state.counters["kick_us_per_block"] = kickMicros;
+    state.counters["tail_us_per_block"] = tailMicros;
+    state.counters["tail_to_kick"] = kickMicros > 0.0 ? tailMicros / kickMicros : 0.0;
+}
+BENCHMARK(processor_tail_after_kick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 } // namespace

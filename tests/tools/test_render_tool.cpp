@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
 namespace
 {
 struct Run
@@ -49,6 +54,49 @@ std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
 {
     juce::WavAudioFormat wav;
     return std::unique_ptr<juce::AudioFormatReader>(wav.createReaderFor(file.createInputStream().release(), true));
+}
+
+// The whole file, or an empty buffer when it cannot be read.
+juce::AudioBuffer<float> readWav(const juce::File& file)
+{
+    auto reader = openWav(file);
+    if (reader == nullptr)
+        return {};
+    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
+    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
+    return audio;
+}
+
+// One row of --list-params: the range ends exactly as the tool prints them.
+struct ListedParam
+{
+    juce::String id;
+    juce::String min;
+    juce::String max;
+};
+
+std::vector<ListedParam> listedParams()
+{
+    std::vector<ListedParam> params;
+    juce::StringArray lines;
+    lines.addLines(runRender({ "--list-params" }).output.trimEnd());
+    for (const auto& line : lines)
+    {
+        juce::StringArray fields;
+        fields.addTokens(line, "\t", {});
+        if (fields.size() >= 7)
+            params.push_back({ fields[1], fields[4], fields[5] });
+    }
+    return params;
+}
+
+// The nearest float beyond a printed end, in enough digits to read back as that float.
+juce::String justBeyond(const juce::String& end, float direction)
+{
+    const float beyond = std::nextafter(static_cast<float>(end.getDoubleValue()), direction);
+    char text[32];
+    std::snprintf(text, sizeof(text), "%.9g", static_cast<double>(beyond));
+    return text;
 }
 } // namespace
 
@@ -182,4 +230,111 @@ TEST_F(RenderToolTest, RendersAFactoryPreset)
     juce::AudioBuffer<float> audio(2, static_cast<int>(reader->lengthInSamples));
     reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
     EXPECT_GT(audio.getMagnitude(0, audio.getNumSamples()), 0.3f);
+}
+
+TEST_F(RenderToolTest, SetAcceptsTheListedEndsOfEveryParameterAndNothingBeyond)
+{
+    const auto params = listedParams();
+    ASSERT_EQ(params.size(), static_cast<size_t>(kNumParams));
+
+    // All minimums in one render and all maximums in another; a refusal is then traced per parameter.
+    for (const auto end : { &ListedParam::min, &ListedParam::max })
+    {
+        const char* const which = end == &ListedParam::min ? "min" : "max";
+        juce::StringArray args { "--length", "0.2" };
+        for (const auto& p : params)
+            args.addArray({ "--set", p.id + "=" + p.*end });
+        const auto out = path(end == &ListedParam::min ? "min.wav" : "max.wav");
+        args.addArray({ "--out", out });
+        const auto run = runRender(args);
+        EXPECT_EQ(run.exitCode, 0) << which << ": " << run.output;
+        if (run.exitCode != 0)
+        {
+            for (const auto& p : params)
+            {
+                const auto single =
+                    runRender({ "--set", p.id + "=" + p.*end, "--length", "0.01", "--out", path("one.wav") });
+                EXPECT_EQ(single.exitCode, 0) << p.id << " " << which << " " << p.*end << ": " << single.output;
+            }
+            continue;
+        }
+        const auto audio = readWav(juce::File(out));
+        EXPECT_EQ(audio.getNumSamples(), 9600) << which;
+        for (int ch = 0; ch < audio.getNumChannels(); ++ch)
+            for (int i = 0; i < audio.getNumSamples(); ++i)
+                ASSERT_TRUE(std::isfinite(audio.getSample(ch, i))) << which << " " << ch << " " << i;
+    }
+
+    // One float past either end is refused, and the message names the argument.
+    const auto never = path("never.wav");
+    for (const auto& p : params)
+        for (const auto& [end, direction] : { std::pair { p.min, -std::numeric_limits<float>::infinity() },
+                                              std::pair { p.max, std::numeric_limits<float>::infinity() } })
+        {
+            const auto argument = p.id + "=" + justBeyond(end, direction);
+            const auto run = runRender({ "--set", argument, "--out", never });
+            EXPECT_EQ(run.exitCode, 2) << argument;
+            EXPECT_TRUE(run.output.contains("--set " + argument + ": value outside the range")) << run.output;
+        }
+    EXPECT_FALSE(juce::File(never).exists());
+}
+
+// A trigger fires once, at its own sample, wherever it falls against the blocks: the render equals
+// a kick rendered from sample 0, shifted, with silence before it.
+TEST_F(RenderToolTest, TriggersFireOnceAtTheirSampleForEveryBlockSize)
+{
+    // The widener's LFO and Dirt's hold phase run from the render's start, so they would make a
+    // later kick differ slightly from the first; they are off here.
+    const juce::StringArray common { "--set", "st_width=0", "--set", "bc_rate=48000", "--length", "0.75" };
+    const auto info = runRender({ "--info", "--rate", "48000" });
+    ASSERT_EQ(info.exitCode, 0) << info.output;
+    const int latency = info.output.fromFirstOccurrenceOf("latency ", false, false).getIntValue();
+    ASSERT_GT(latency, 0);
+
+    auto render = [&](int block, juce::int64 position)
+    {
+        const auto out = folder.getChildFile("b" + juce::String(block) + "_t" + juce::String(position) + ".wav");
+        juce::StringArray args(common);
+        args.addArray({ "--block", juce::String(block), "--trigger", juce::String(position) + ":36", "--out",
+                        out.getFullPathName() });
+        const auto run = runRender(args);
+        EXPECT_EQ(run.exitCode, 0) << args.joinIntoString(" ") << ": " << run.output;
+        return readWav(out);
+    };
+    const auto reference = render(512, 0);
+    ASSERT_EQ(reference.getNumSamples(), 36000);
+    ASSERT_NE(reference.getSample(0, latency), 0.0f); // the kick starts on its first sample
+
+    for (const int block : { 1, 7, 64, 512, 4096, 8192 })
+    {
+        // First sample, last of the first block, on the boundary (first of the next), one after, a later boundary.
+        std::vector<juce::int64> positions { 0, block - 1, block, block + 1, 2 * block };
+        positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+        for (const auto position : positions)
+        {
+            SCOPED_TRACE("--block " + std::to_string(block) + " --trigger " + std::to_string(position));
+            const auto audio = render(block, position);
+            ASSERT_EQ(audio.getNumSamples(), reference.getNumSamples());
+            const int start = static_cast<int>(position) + latency;
+            for (int ch = 0; ch < 2; ++ch)
+            {
+                const int firstSound = [&]
+                {
+                    for (int i = 0; i < audio.getNumSamples(); ++i)
+                        if (audio.getSample(ch, i) != 0.0f)
+                            return i;
+                    return -1;
+                }();
+                EXPECT_EQ(firstSound, start) << "channel " << ch;
+                for (int i = start; i < audio.getNumSamples(); ++i)
+                    if (audio.getSample(ch, i) != reference.getSample(ch, i - static_cast<int>(position)))
+                    {
+                        ADD_FAILURE() << "channel " << ch << " differs from the shifted single kick at sample " << i
+                                      << ": " << audio.getSample(ch, i) << " instead of "
+                                      << reference.getSample(ch, i - static_cast<int>(position));
+                        break;
+                    }
+            }
+        }
+    }
 }

@@ -2,8 +2,10 @@
 
 #include "processor/PluginProcessor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace tools
 {
@@ -56,13 +58,17 @@ std::optional<Setting> parseSetting(const juce::String& text, juce::String& erro
         return std::nullopt;
     }
     const auto& paramRow = paramSpecs()[static_cast<size_t>(index)];
-    if (*number < paramRow.min || *number > paramRow.max)
+    // The ends are floats, listed in six significant digits: "0.002" reads as a double just below
+    // 0.002f. Compare at the parameter's own precision so that the printed ends are inside.
+    constexpr double kFloatLimit = std::numeric_limits<float>::max();
+    const auto value = static_cast<float>(std::clamp(*number, -kFloatLimit, kFloatLimit));
+    if (value < paramRow.min || value > paramRow.max)
     {
         error = "--set " + text + ": value outside the range " + juce::String(paramRow.min) + " .. " +
                 juce::String(paramRow.max) + " of " + id;
         return std::nullopt;
     }
-    return Setting { id, static_cast<float>(*number) };
+    return Setting { id, value };
 }
 
 std::optional<int> parsePreset(const juce::String& text, juce::String& error)
