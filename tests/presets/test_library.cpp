@@ -219,7 +219,7 @@ TEST(PresetNames, SanitizeFollowsTheNamingRule)
         { "ABCDEFGHIJKLMNOPQRSTUVW XYZ", 0, "ABCDEFGHIJKLMNOPQRSTUVW " },      // not trimmed after it
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sanitizePresetName(juce::String::fromUTF8(c.name), c.slot), c.expected)
+        EXPECT_EQ(sanitizePresetName(juce::String::fromUTF8(c.name), c.slot), juce::String(c.expected))
             << "'" << c.name << "' in slot " << c.slot;
 }
 
