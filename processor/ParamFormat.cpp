@@ -12,9 +12,10 @@ juce::String nearestText(float v)
     return juce::String(static_cast<juce::int64>(std::lround(v)));
 }
 
+// Adding +0 turns a negative zero into zero, which reads "0.0" rather than "-0.0".
 juce::String fixed(float v, int decimals)
 {
-    return juce::String(static_cast<double>(v), decimals);
+    return juce::String(static_cast<double>(v) + 0.0, decimals);
 }
 
 constexpr float kKiloHertz = 1000.0f;

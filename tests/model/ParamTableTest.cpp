@@ -1,9 +1,8 @@
 #include "processor/ParamTable.h"
+#include "common/ExpectedParamTable.h"
 
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <set>
 #include <string>
 
 TEST(ParamTable, FindParamIndexMatchesExactIdsOnly)
@@ -22,62 +21,30 @@ TEST(ParamTable, FindParamIndexMatchesExactIdsOnly)
         EXPECT_EQ(findParamIndex(c.id), c.expected) << "id '" << c.id << "'";
 }
 
-TEST(ParamTable, IdsAreUniqueAndFindTheirOwnRow)
+// Every field of every row against the table written out by hand; the position is the row's index.
+TEST(ParamTable, MatchesTheWrittenOutTable)
 {
     const auto& specs = paramSpecs();
-    ASSERT_EQ(static_cast<int>(specs.size()), kNumParams);
-    std::set<std::string> ids;
-    for (std::size_t i = 0; i < specs.size(); ++i)
+    ASSERT_EQ(expected::kCount, 62);
+    ASSERT_EQ(kNumParams, expected::kCount);
+    ASSERT_EQ(static_cast<int>(specs.size()), expected::kCount);
+    for (int i = 0; i < expected::kCount; ++i)
     {
-        EXPECT_EQ(findParamIndex(specs[i].id), static_cast<int>(i)) << specs[i].id;
-        ids.insert(specs[i].id);
-    }
-    EXPECT_EQ(ids.size(), specs.size());
-}
-
-TEST(ParamTable, KindsRangesAndDefaultsAreConsistent)
-{
-    int floats = 0, bools = 0, choices = 0;
-    for (const auto& paramRow : paramSpecs())
-    {
-        SCOPED_TRACE(paramRow.id);
-        EXPECT_LT(paramRow.min, paramRow.max);
-        EXPECT_GE(paramRow.def, paramRow.min);
-        EXPECT_LE(paramRow.def, paramRow.max);
-        EXPECT_GT(paramRow.skew, 0.0f);
-        switch (paramRow.kind)
-        {
-            case ParamKind::Float:
-                ++floats;
-                EXPECT_EQ(paramRow.choices, nullptr);
-                break;
-            case ParamKind::Bool:
-                ++bools;
-                EXPECT_EQ(paramRow.min, 0.0f);
-                EXPECT_EQ(paramRow.max, 1.0f);
-                EXPECT_EQ(paramRow.choices, nullptr);
-                break;
-            case ParamKind::Choice:
-                ++choices;
-                ASSERT_NE(paramRow.choices, nullptr);
-                EXPECT_STREQ(paramRow.choices, "TUBE|DIODE|GERMANIUM|FUZZ");
-                EXPECT_EQ(paramRow.min, 0.0f);
-                EXPECT_EQ(paramRow.max, 3.0f);
-                break;
-        }
-    }
-    EXPECT_EQ(floats, 51);
-    EXPECT_EQ(bools, 10);
-    EXPECT_EQ(choices, 1);
-}
-
-TEST(ParamTable, OnlyFixedNoteAndLimiterSoftClipSwitchOnByDefault)
-{
-    for (const auto& paramRow : paramSpecs())
-    {
-        if (paramRow.kind != ParamKind::Bool)
-            continue;
-        const bool on = std::strcmp(paramRow.id, "fixed_note") == 0 || std::strcmp(paramRow.id, "lm_softclip") == 0;
-        EXPECT_EQ(paramRow.def, on ? 1.0f : 0.0f) << paramRow.id;
+        const auto& want = expected::kParams[i];
+        const auto& row = specs[static_cast<std::size_t>(i)];
+        SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + want.id);
+        EXPECT_STREQ(row.id, want.id);
+        EXPECT_STREQ(row.name, want.name);
+        EXPECT_EQ(row.kind, want.kind);
+        EXPECT_EQ(row.min, want.min);
+        EXPECT_EQ(row.max, want.max);
+        EXPECT_EQ(row.def, want.def);
+        EXPECT_EQ(row.skew, want.skew);
+        EXPECT_EQ(row.format, want.format);
+        if (want.choices == nullptr)
+            EXPECT_EQ(row.choices, nullptr);
+        else
+            EXPECT_STREQ(row.choices, want.choices);
+        EXPECT_EQ(findParamIndex(want.id), i);
     }
 }

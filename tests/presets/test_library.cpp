@@ -168,26 +168,59 @@ TEST_F(LibraryTest, StepSkipsEmptySlotsAndWraps)
     }
 }
 
+// Raw names and their stored forms, written by hand: trim, upper-case, keep A-Z 0-9 space - _ . # +,
+// fall back to the slot's name when nothing is left, cut to 24 characters.
 TEST(PresetNames, SanitizeFollowsTheNamingRule)
 {
     const struct
     {
-        const char* name;
+        const char* name; // UTF-8
         int slot;
         const char* expected;
     } cases[] = {
+        // Everything the rule keeps.
+        { "ABCDEFGHIJKLM", 0, "ABCDEFGHIJKLM" },
+        { "NOPQRSTUVWXYZ", 0, "NOPQRSTUVWXYZ" },
+        { "0123456789", 0, "0123456789" },
+        { "A -_.#+B", 0, "A -_.#+B" },
+        { "A   B", 0, "A   B" }, // spaces inside survive
+        // Lower case is upper-cased, then kept.
+        { "abcdefghijklm", 0, "ABCDEFGHIJKLM" },
+        { "nopqrstuvwxyz", 0, "NOPQRSTUVWXYZ" },
+        { "deep-kick_2.0 #1+", 0, "DEEP-KICK_2.0 #1+" },
+        // Every other printable ASCII character is dropped.
+        { "A!\"$%&'()*,/:;<=>?@[\\]^`{|}~B", 0, "AB" },
+        // Accented letters, other scripts, symbols and emoji are dropped.
+        { "caf\xc3\xa9 KICK", 0, "CAF KICK" },
+        { "\xc3\x84\xc3\x96\xc3\x9c\xc3\x9f\xc3\xb1Z", 0, "Z" },
+        { "\xd0\x9a\xd0\x98\xd0\x9a 909", 0, " 909" },       // Cyrillic, then a kept space
+        { "\343\202\255\343\203\203\343\202\2571", 0, "1" }, // Japanese
+        { "\xc2\xa7\xc2\xb0\xe2\x82\xac\xc2\xb5X", 0, "X" }, // section, degree, euro, micro signs
+        { "KICK \xf0\x9f\xa5\x81", 0, "KICK " },             // emoji at the end, after the trim
+        // Control characters are dropped inside; white space at the ends is trimmed first.
+        { "A\tB\nC\rD\001E\033F\177G", 0, "ABCDEFG" },
+        { "\t\n my kick \r\n", 0, "MY KICK" },
         { "  my kick!  ", 4, "MY KICK" },
-        { "\xc3\xa9\xc3\xa0\xc3\xbc", 4, "MY KICK 005" }, // only accented letters
+        { "! a", 0, " A" }, // trimmed before anything is dropped
+        { "a !", 0, "A " },
+        { "! !", 0, " " }, // a space is something left, so no fallback
+        // Nothing left: the slot's one-based number, three digits.
         { "", 0, "MY KICK 001" },
         { " \t ", 99, "MY KICK 100" },
+        { "\xc3\xa9\xc3\xa0\xc3\xbc", 4, "MY KICK 005" }, // only accented letters
+        { "  !!  ", 9, "MY KICK 010" },
+        { "\xf0\x9f\xa5\x81\xf0\x9f\xa5\x81", 4, "MY KICK 005" },
+        // The cut to 24 characters comes last.
+        { "ABCDEFGHIJKLMNOPQRSTUVWX", 0, "ABCDEFGHIJKLMNOPQRSTUVWX" },
         { "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123", 0, "ABCDEFGHIJKLMNOPQRSTUVWX" },
         { "!!!!!!abcdefghijklmnopqrstuvwxyz", 0, "ABCDEFGHIJKLMNOPQRSTUVWX" }, // dropped before the cut
-        { "deep-kick_2.0 #1+", 0, "DEEP-KICK_2.0 #1+" },
-        { "a/b\\c:d\te", 0, "ABCDE" },
-        { "! a", 0, " A" }, // trimmed before anything is dropped
+        { "\303\251\303\251\303\251ABCDEFGHIJKLMNOPQRSTUVWXYZ", 0, "ABCDEFGHIJKLMNOPQRSTUVWX" },
+        { "   ABCDEFGHIJKLMNOPQRSTUVWXYZ   ", 0, "ABCDEFGHIJKLMNOPQRSTUVWX" }, // trimmed before the cut
+        { "ABCDEFGHIJKLMNOPQRSTUVW XYZ", 0, "ABCDEFGHIJKLMNOPQRSTUVW " },      // not trimmed after it
     };
     for (const auto& c : cases)
-        EXPECT_EQ(sanitizePresetName(juce::String::fromUTF8(c.name), c.slot), c.expected) << c.name;
+        EXPECT_EQ(sanitizePresetName(juce::String::fromUTF8(c.name), c.slot), juce::String(c.expected))
+            << "'" << c.name << "' in slot " << c.slot;
 }
 
 TEST_F(LibraryTest, StoreToSlotCapturesNamesAndSaves)
