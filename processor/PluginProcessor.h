@@ -60,6 +60,7 @@ public:
 
 private:
     float rawValue(const char* id) const;
+    void followHostTimeline();
 
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;
