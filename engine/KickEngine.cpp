@@ -1,4 +1,5 @@
 #include "KickEngine.h"
+#include "StageMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,6 +13,15 @@ constexpr float kPanQuarterTurns = 0.25f; // pan −1..1 maps to an angle of 0..
 constexpr float kMinCeiling = 1e-6f;      // floor of the linear ceiling for the drive meter
 constexpr uint32_t kSeedBase = 0x01234567u;
 constexpr uint32_t kSeedStep = 0x9e3779b1u;
+constexpr int64_t kMaxTimelinePosition = int64_t { 1 } << 62; // beyond it a host position is nonsense
+
+// Fractional reads round differently at different write positions, so the modulated lines take
+// the position they would have after a reset at the timeline's zero.
+void alignLine(dsp::DelayLine& line, int64_t position)
+{
+    if (line.size() > 0)
+        line.pos = static_cast<int32_t>(position % line.size());
+}
 
 inline float absMax(float peak, float v)
 {
@@ -27,7 +37,14 @@ void KickEngine::prepare(double sampleRate)
     widener.prepare(fs);
     delay.prepare(fs);
     output.prepare(fs);
+    if (lfoTimeline != nullptr && !sameBits(lfoTimeline->step(), WidenerStage::lfoStepFor(fs)))
+        prepareTimeline();
     reset();
+}
+
+void KickEngine::prepareTimeline()
+{
+    lfoTimeline = LfoTimeline::forStep(WidenerStage::lfoStepFor(fs));
 }
 
 void KickEngine::reset()
@@ -40,6 +57,58 @@ void KickEngine::reset()
     widener.reset();
     delay.reset();
     output.reset();
+    holdOnTimeline = false;
+}
+
+int KickEngine::alignToTimeline(int numSamples)
+{
+    const bool pending = timelinePending;
+    timelinePending = false;
+    const int64_t start = timelinePosition;
+    if (!pending || start < -kMaxTimelinePosition || start > kMaxTimelinePosition)
+    {
+        holdOnTimeline = false;
+        return -1;
+    }
+    const bool continues = holdOnTimeline && start == timelineEnd;
+    timelineEnd = start + std::max(numSamples, 0);
+    if (start < 0)
+    {
+        // Before the timeline's zero the phases run freely; they take their reset values where it falls.
+        holdOnTimeline = false;
+        return timelineEnd > 0 ? static_cast<int>(-start) : -1;
+    }
+    if (lfoTimeline != nullptr)
+        widener.lfoPhase = lfoTimeline->phaseAt(start);
+    alignLines(start);
+    // The hold runs on through a continuous playback: its float counter drifts from any closed
+    // form, and deriving it anew each block would move its holds against a render from reset.
+    // It stops while rate reduction is off, so it is derived again when that comes back.
+    if (dirt.holdStep < 1.0f)
+    {
+        if (!continues)
+            dirt.holdPhase = holdPhaseAt(start, dirt.holdStep);
+        holdOnTimeline = true;
+    }
+    else
+        holdOnTimeline = false;
+    return -1;
+}
+
+void KickEngine::alignLines(int64_t position)
+{
+    alignLine(widener.lineA, position);
+    alignLine(widener.lineB, position);
+    alignLine(delay.left.line, position);
+    alignLine(delay.right.line, position);
+}
+
+void KickEngine::alignAtTimelineZero()
+{
+    alignLines(0);
+    widener.lfoPhase = WidenerStage::kResetLfoPhase;
+    dirt.holdPhase = DirtStage::kResetHoldPhase;
+    holdOnTimeline = dirt.holdStep < 1.0f;
 }
 
 void KickEngine::trigger(int32_t note)
@@ -102,6 +171,7 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     widener.beginBlock(params, fs);
     delay.beginBlock(params, fs);
     output.beginBlock(params, fs);
+    const int timelineZeroAt = alignToTimeline(numSamples);
 
     float* const captureOut[kNumLayers] = { capture != nullptr ? capture->layer[0] : nullptr,
                                             capture != nullptr ? capture->layer[1] : nullptr,
@@ -116,11 +186,15 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     int i = 0;
     while (i < numSamples)
     {
+        if (i == timelineZeroAt)
+            alignAtTimelineZero();
         while (next < eventCount && events[next].offset <= i)
             trigger(events[next++].note);
         int end = std::min(numSamples, i + kChunk);
         if (next < eventCount)
             end = std::min(end, static_cast<int>(events[next].offset));
+        if (timelineZeroAt > i)
+            end = std::min(end, timelineZeroAt);
         const int n = end - i;
 
         std::fill(mixL, mixL + n, 0.0f);

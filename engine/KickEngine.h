@@ -3,8 +3,10 @@
 #include "EngineTypes.h"
 #include "KickVoice.h"
 #include "Stages.h"
+#include "Timeline.h"
 
 #include <cstdint>
+#include <memory>
 
 // The real-time synthesiser: three voices and the fixed effect chain, one stereo block per render.
 // Allocates only in prepare; render takes no lock and never allocates.
@@ -25,6 +27,19 @@ public:
     void render(float* left, float* right, int numSamples, const EngineParams& params, const TriggerEvent* events,
                 int eventCount, const LayerCapture* capture);
 
+    // Lets render follow a host timeline; not real-time (builds the LFO table for the rate).
+    // Call after prepare.
+    void prepareTimeline();
+
+    // The next render's first sample lies `position` samples after the timeline's zero. Its
+    // Widener LFO and Dirt hold phases then follow the position: from position 0 on they are
+    // those of a render from reset, whatever ran before. Renders without this call run freely.
+    void followTimeline(int64_t position)
+    {
+        timelinePosition = position;
+        timelinePending = true;
+    }
+
     // Limiter look-ahead n in samples.
     int lookahead() const { return output.lookahead; }
 
@@ -36,11 +51,15 @@ public:
     const KickVoice& voice(int index) const { return voices[index]; }
     const RumbleStage& rumbleStage() const { return rumble; }
     const WidenerStage& widenerStage() const { return widener; }
+    const DirtStage& dirtStage() const { return dirt; }
     const DelayStage& delayStage() const { return delay; }
     const OutputStage& outputStage() const { return output; }
 
 private:
     void trigger(int32_t note);
+    int alignToTimeline(int numSamples);
+    void alignAtTimelineZero();
+    void alignLines(int64_t position);
 
     static constexpr int kChunk = KickVoice::kMaxChunk;
 
@@ -61,4 +80,12 @@ private:
     WidenerStage widener;
     DelayStage delay;
     OutputStage output;
+
+    std::shared_ptr<const LfoTimeline> lfoTimeline;
+    int64_t timelinePosition = 0;
+    bool timelinePending = false;
+    // Where the last render ended on the timeline, and whether the hold phase has followed it
+    // since it was last derived; the hold keeps running through a continuous playback.
+    int64_t timelineEnd = 0;
+    bool holdOnTimeline = false;
 };

@@ -56,7 +56,7 @@ void DirtStage::reset()
         filter[ch].clear();
         held[ch] = 0.0f;
     }
-    holdPhase = 1.0f;
+    holdPhase = kResetHoldPhase;
 }
 
 void DirtStage::beginBlock(const EngineParams& p, float fs)

@@ -65,7 +65,8 @@ struct DirtStage
 {
     dsp::Svf filter[2];
     float held[2] = { 0.0f, 0.0f };
-    float holdPhase = 1.0f; // shared by both channels
+    static constexpr float kResetHoldPhase = 1.0f; // the first sample after a reset is held at once
+    float holdPhase = kResetHoldPhase;             // shared by both channels
 
     // Per-block values.
     float holdStep = 1.0f;

@@ -37,16 +37,21 @@ void WidenerStage::reset()
     lineB.clear();
     splitState[0] = 0.0f;
     splitState[1] = 0.0f;
-    lfoPhase = 0.0f;
+    lfoPhase = kResetLfoPhase;
 }
 
 void WidenerStage::beginBlock(const EngineParams& p, float sampleRate)
 {
     fs = sampleRate;
-    lfoStep = kLfoHz / sampleRate;
+    lfoStep = lfoStepFor(sampleRate);
     splitCoef = dsp::onePoleCoef(kSplitHz, sampleRate);
     width = p.stWidth;
     active = p.stWidth > kWidthThreshold;
+}
+
+float WidenerStage::lfoStepFor(float sampleRate)
+{
+    return kLfoHz / sampleRate;
 }
 
 void DelayStage::prepare(float fs)

@@ -12,7 +12,8 @@ struct WidenerStage
     dsp::DelayLine lineA;
     dsp::DelayLine lineB;
     float splitState[2] = { 0.0f, 0.0f };
-    float lfoPhase = 0.0f; // cycles
+    static constexpr float kResetLfoPhase = 0.0f;
+    float lfoPhase = kResetLfoPhase; // cycles
 
     // Per-block values.
     float splitCoef = 0.0f;
@@ -25,13 +26,21 @@ struct WidenerStage
     void reset();
     void beginBlock(const EngineParams& p, float sampleRate);
 
+    static float lfoStepFor(float sampleRate);
+
+    // One sample of the LFO; LfoTimeline replays exactly this recurrence.
+    static void advanceLfo(float& phase, float step)
+    {
+        phase = phase + step;
+        if (phase >= 1.0f)
+            phase = phase - 1.0f;
+    }
+
     void process(float& L, float& R)
     {
         if (!active)
             return;
-        lfoPhase = lfoPhase + lfoStep;
-        if (lfoPhase >= 1.0f)
-            lfoPhase = lfoPhase - 1.0f;
+        advanceLfo(lfoPhase, lfoStep);
 
         float& zL = splitState[0];
         float& zR = splitState[1];

@@ -2,10 +2,13 @@
 
 #include "ui/PluginEditor.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr double kTailSeconds = 2.5;
 constexpr int kMinScratchSamples = 512;
+constexpr double kMaxTimelineSamples = 4.0e18; // a position in seconds beyond this is nonsense
 } // namespace
 
 KarunAudioProcessor::KarunAudioProcessor()
@@ -26,6 +29,7 @@ const juce::String KarunAudioProcessor::getName() const
 void KarunAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
 {
     engine.prepare(sampleRate);
+    engine.prepareTimeline();
     monoScratch.resize(static_cast<size_t>(juce::jmax(kMinScratchSamples, maximumExpectedSamplesPerBlock)), 0.0f);
     // The output lags the input by the engine's true delay; report exactly that.
     const int latency = engine.latencySamples();
@@ -47,6 +51,7 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
     const EngineParams params = getEngineParams();
     buffer.clear();
+    followHostTimeline();
 
     float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
     if (left != nullptr && buffer.getNumChannels() >= 2)
@@ -63,6 +68,28 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     }
 
     midi.clear();
+}
+
+void KarunAudioProcessor::followHostTimeline()
+{
+    // Only a playing transport defines where the block lies; stopped, the modulators run freely.
+    auto* head = getPlayHead();
+    if (head == nullptr)
+        return;
+    const auto position = head->getPosition();
+    if (!position.hasValue() || !position->getIsPlaying())
+        return;
+    if (const auto samples = position->getTimeInSamples())
+    {
+        engine.followTimeline(*samples);
+        return;
+    }
+    if (const auto seconds = position->getTimeInSeconds())
+    {
+        const double at = *seconds * getSampleRate();
+        if (std::isfinite(at) && std::abs(at) < kMaxTimelineSamples)
+            engine.followTimeline(static_cast<int64_t>(std::llround(at)));
+    }
 }
 
 int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger,

@@ -59,6 +59,8 @@ public:
     std::atomic<bool> triggerPending { false };
 
 private:
+    void followHostTimeline();
+
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;
     std::vector<float> monoScratch;

@@ -6,6 +6,27 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
+
+// A host transport: playing or stopped, and where the next block starts.
+class TestPlayHead : public juce::AudioPlayHead
+{
+public:
+    bool playing = false;
+    std::optional<juce::int64> samples;
+    std::optional<double> seconds;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        PositionInfo info;
+        info.setIsPlaying(playing);
+        if (samples)
+            info.setTimeInSamples(*samples);
+        if (seconds)
+            info.setTimeInSeconds(*seconds);
+        return info;
+    }
+};
 
 // A fresh processor in a throw-away home folder.
 class ProcessorTest : public ::testing::Test

@@ -178,8 +178,14 @@ TEST_F(ProcessorTest, FirstSoundAppearsExactlyAtTheReportedLatency)
 
 TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
 {
-    for (const int channels : { 2, 1 })
+    // Also while following a playing transport that jumps about, as loops and seeks do.
+    TestPlayHead head;
+    head.playing = true;
+    head.samples = 0;
+    const std::pair<int, bool> runs[] = { { 2, false }, { 1, false }, { 2, true } };
+    for (const auto& [channels, withTransport] : runs)
     {
+        processor->setPlayHead(withTransport ? &head : nullptr);
         processor->prepareToPlay(48000.0, 1024);
         juce::AudioBuffer<float> buffer(channels, 1024);
         juce::MidiBuffer midi;
@@ -196,10 +202,11 @@ TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
             if (block % 11 == 0)
                 processor->triggerPending = true;
             juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), channels, n);
+            *head.samples = block % 13 == 0 ? static_cast<juce::int64>(block) * 100003 - 700 : *head.samples + n;
             AllocationCounter counter;
             processor->processBlock(view, midi);
             allocations += counter.count();
         }
-        EXPECT_EQ(allocations, 0) << channels << " channels";
+        EXPECT_EQ(allocations, 0) << channels << " channels" << (withTransport ? ", playing" : "");
     }
 }

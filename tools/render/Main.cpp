@@ -143,6 +143,7 @@ int main(int argc, char* argv[])
     const EngineParams params = processor.getEngineParams();
     KickEngine engine;
     engine.prepare(o.rate);
+    engine.prepareTimeline(); // a host whose timeline starts at 0 with the first sample
 
     const auto total = static_cast<size_t>(std::llround(o.lengthSeconds * o.rate));
     Track track;
@@ -167,6 +168,7 @@ int main(int argc, char* argv[])
             if (withLayers)
                 for (int k = 0; k < 3; ++k)
                     capture.layer[k] = track.layers[k].data() + start;
+            engine.followTimeline(static_cast<int64_t>(start));
             engine.render(track.left.data() + start, track.right.data() + start, n, params, events.data(),
                           static_cast<int>(events.size()), withLayers ? &capture : nullptr);
         }
