@@ -15,6 +15,11 @@ add_test(NAME conformance_standalone_smoke
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>)
 set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 120)
 
+# The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.
+add_test(NAME conformance_lv2_bundle
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/lv2-bundle.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
+                 $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
+
 include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
 include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
 include(${KARUN_CHECKS_DIR}/soak/soak.cmake)
