@@ -72,3 +72,6 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
 endif()
+
+# Install rules and the Debian package.
+include(${CMAKE_SOURCE_DIR}/cmake/Packaging.cmake)

@@ -20,6 +20,10 @@ add_test(NAME conformance_lv2_bundle
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/lv2-bundle.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
                  $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
 
+# make install / make uninstall into a throw-away home.
+add_test(NAME conformance_install_user
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/install-user.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+
 include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
 include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
 include(${KARUN_CHECKS_DIR}/soak/soak.cmake)
