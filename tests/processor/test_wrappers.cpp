@@ -9,6 +9,7 @@
 
 #include <map>
 #include <memory>
+#include <ostream>
 
 namespace
 {
@@ -27,6 +28,11 @@ struct WrapperCase
     int programs;
     bool announcesValues;
 };
+
+void PrintTo(const WrapperCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class WrapperTest : public ::testing::TestWithParam<WrapperCase>
 {
