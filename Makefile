@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 export CCACHE_BASEDIR := $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build test run bench artwork screenshot golden clean
+.PHONY: all bootstrap configure build test run bench artwork screenshot golden clean install uninstall deb
 
 all: build
 
@@ -48,6 +48,18 @@ screenshot: build
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
+
+# For the current user: ~/.vst3, ~/.lv2 and the app with its desktop entry and icon in ~/.local.
+install: build
+	@bash scripts/install-user.sh install $(BUILD)
+
+# Removes exactly what `make install` put in place.
+uninstall:
+	@bash scripts/install-user.sh uninstall $(BUILD)
+
+# The Debian package, in $(BUILD)/package/.
+deb: build
+	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
 # ---- Checks beyond the test suite: sanitizers, fuzzing, soak (see README.md) ----
 ASAN_BUILD ?= build-asan

@@ -5,7 +5,9 @@ if(NOT EXISTS "${KARUN_JUCE_DIR}/CMakeLists.txt")
 endif()
 add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
 
-# The manufacturer and plug-in codes identify saved projects in hosts: never change them.
+# The manufacturer and plug-in codes, and the LV2 URI, identify saved projects in hosts: never
+# change them.
+set(KARUN_LV2_URI "urn:drevikaudio:karun")
 juce_add_plugin(KARUN
     PRODUCT_NAME "KARUN"
     VERSION 1.0.4
@@ -13,7 +15,8 @@ juce_add_plugin(KARUN
     BUNDLE_ID "com.drevikaudio.karun"
     PLUGIN_MANUFACTURER_CODE Drvk
     PLUGIN_CODE Kr1k
-    FORMATS VST3 Standalone
+    FORMATS VST3 LV2 Standalone
+    LV2URI ${KARUN_LV2_URI}
     IS_SYNTH TRUE
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
@@ -29,7 +32,10 @@ file(GLOB KARUN_PLUGIN_SOURCES CONFIGURE_DEPENDS
 target_sources(KARUN PRIVATE ${KARUN_PLUGIN_SOURCES})
 target_include_directories(KARUN PRIVATE ${CMAKE_SOURCE_DIR})
 
+# Debian's JUCE defines a default URI (the plug-in name, no scheme) before the generated
+# JuceLV2Defines.h is read, so the URI has to reach the compiler directly.
 target_compile_definitions(KARUN PUBLIC
+    JucePlugin_LV2URI="${KARUN_LV2_URI}"
     JUCE_WEB_BROWSER=0
     JUCE_USE_CURL=0
     JUCE_USE_FLAC=0
@@ -66,3 +72,6 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
 endif()
+
+# Install rules and the Debian package.
+include(${CMAKE_SOURCE_DIR}/cmake/Packaging.cmake)

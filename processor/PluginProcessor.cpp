@@ -35,6 +35,20 @@ void KarunAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSa
     const int latency = engine.latencySamples();
     if (latency != getLatencySamples())
         setLatencySamples(latency);
+
+    // An LV2 host knows parameter values only from what the plug-in sends it, and JUCE's LV2
+    // wrapper starts listening after the constructor applied the first preset, just before it
+    // prepares us: without this the host would show its own guess (Ardour: 0) for every parameter
+    // until it changes. Later changes, program changes and restores included, are notified anyway.
+    if (wrapperType == wrapperType_LV2)
+        announceParameterValues();
+}
+
+void KarunAudioProcessor::announceParameterValues()
+{
+    // Notifies the listeners of each current value without setting it, so nothing is rounded.
+    for (auto* param : getParameters())
+        param->sendValueChangedMessageToListeners(param->getValue());
 }
 
 void KarunAudioProcessor::releaseResources()
@@ -140,6 +154,11 @@ bool KarunAudioProcessor::hasEditor() const
 
 int KarunAudioProcessor::getNumPrograms()
 {
+    // An LV2 host sees programs only as the bundle's preset list, which is written once when the
+    // bundle is built: the factory presets. User slots differ per machine and change at run time;
+    // they stay reachable through the editor and setCurrentProgram.
+    if (wrapperType == wrapperType_LV2)
+        return kNumFactoryPresets;
     return kNumPrograms;
 }
 

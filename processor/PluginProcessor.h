@@ -60,6 +60,8 @@ public:
 
 private:
     void followHostTimeline();
+    // Tells the processor's listeners (the wrapper) every parameter's current value.
+    void announceParameterValues();
 
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;

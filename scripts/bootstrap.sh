@@ -19,6 +19,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils fonts-roboto-unhinted
     clang libclang-rt-14-dev
+    lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
 )
 
 SUDO=""

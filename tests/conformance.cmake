@@ -15,6 +15,15 @@ add_test(NAME conformance_standalone_smoke
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>)
 set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 120)
 
+# The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.
+add_test(NAME conformance_lv2_bundle
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/lv2-bundle.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
+                 $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
+
+# make install / make uninstall into a throw-away home.
+add_test(NAME conformance_install_user
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/install-user.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+
 include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
 include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
 include(${KARUN_CHECKS_DIR}/soak/soak.cmake)

@@ -2,6 +2,7 @@
 // from the editor's own layout tables and writes them into a folder, normally resources/.
 //
 //   karun-artwork <output-folder> [--fonts <folder>] [--preview <file.png>]
+//   karun-artwork --icon <base>
 //
 // --preview also writes a composite of the panel with some LEDs lit and the glass on top, for checking the
 // look without building the plug-in. Everything is deterministic: the same sources give the same pictures.
@@ -1424,6 +1425,40 @@ juce::Image renderPreview(const std::vector<Picture>& pictures)
     return img;
 }
 
+// The application icon: the master knob on a brushed plate, in a square of `sizePx` pixels
+// (128 design units across, so the knob keeps its proportions at every size).
+juce::Image renderIcon(int sizePx)
+{
+    constexpr float kUnits = 128.0f;
+    constexpr float kMargin = 4.0f;
+    constexpr float kCorner = 22.0f;
+    constexpr float kKnobAngle = 0.75f; // radians clockwise from twelve o'clock
+    const float scale = static_cast<float>(sizePx) / kUnits;
+    const juce::Rectangle<float> plate(kMargin, kMargin, kUnits - 2.0f * kMargin, kUnits - 2.0f * kMargin);
+
+    juce::Image brushed(juce::Image::ARGB, sizePx, sizePx, true);
+    {
+        juce::Graphics g(brushed);
+        g.addTransform(juce::AffineTransform::scale(scale));
+        g.setGradientFill(
+            juce::ColourGradient(kPlateTop, 0.0f, plate.getY(), kPlateBottom, 0.0f, plate.getBottom(), false));
+        g.fillRoundedRectangle(plate, kCorner);
+    }
+    brushTexture(brushed, 0.03f, 0.015f, 515);
+
+    juce::Image img(juce::Image::ARGB, sizePx, sizePx, true);
+    juce::Graphics g(img);
+    g.drawImageAt(brushed, 0, 0);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    g.setColour(juce::Colours::black.withAlpha(0.85f));
+    g.drawRoundedRectangle(plate, kCorner, 1.2f);
+    g.setGradientFill(juce::ColourGradient(juce::Colours::white.withAlpha(0.18f), 0.0f, plate.getY(),
+                                           juce::Colours::white.withAlpha(0.02f), 0.0f, plate.getBottom(), false));
+    g.drawRoundedRectangle(plate.reduced(1.0f), kCorner - 1.0f, 0.8f);
+    drawMasterKnob(g, plate.getCentre(), kKnobAngle);
+    return img;
+}
+
 // The preview at design size, at the smallest editor size, and four pixel-exact quarters of the full size.
 bool writePreviews(const juce::Image& full, const juce::File& file)
 {
@@ -1456,9 +1491,30 @@ int main(int argc, char* argv[])
     for (int i = 1; i < argc; ++i)
         args.add(argv[i]);
 
+    if (args.size() == 2 && args[0] == "--icon")
+    {
+        // Icons for the desktop: FILE-<size>.png for each size of the hicolor theme that is shipped.
+        const juce::File base = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
+        if (!base.getParentDirectory().createDirectory())
+        {
+            std::cerr << "karun-artwork: cannot create " << base.getParentDirectory().getFullPathName() << "\n";
+            return 1;
+        }
+        for (const int size : { 48, 128, 256 })
+        {
+            const auto file = base.getSiblingFile(base.getFileName() + "-" + juce::String(size) + ".png");
+            if (!writeImage(renderIcon(size), file))
+            {
+                std::cerr << "karun-artwork: cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+        }
+        return 0;
+    }
     if (args.isEmpty() || args[0].startsWith("-"))
     {
-        std::cerr << "usage: karun-artwork <output-folder> [--fonts <folder>] [--preview <file.png>]\n";
+        std::cerr << "usage: karun-artwork <output-folder> [--fonts <folder>] [--preview <file.png>]\n"
+                     "       karun-artwork --icon <base>   (writes <base>-48.png, -128.png, -256.png)\n";
         return 2;
     }
     const juce::File outDir = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
