@@ -49,4 +49,21 @@ void state_roundtrip(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(blob.getSize());
 }
 BENCHMARK(state_roundtrip)->Unit(benchmark::kMillisecond);
+
+// The standalone app's periodic autosave check when nothing changed: one state snapshot compared
+// with the one last written.
+void state_unchanged_check(benchmark::State& state)
+{
+    fillUserBank();
+    KarunAudioProcessor processor;
+    juce::MemoryBlock written;
+    processor.getStateInformation(written);
+    for (auto _ : state)
+    {
+        juce::MemoryBlock current;
+        processor.getStateInformation(current);
+        benchmark::DoNotOptimize(current == written);
+    }
+}
+BENCHMARK(state_unchanged_check)->Unit(benchmark::kMicrosecond);
 } // namespace

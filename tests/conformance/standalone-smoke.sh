@@ -16,19 +16,31 @@ kill_delay_seconds=4
 design_width=1344
 design_height=714
 
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
-
 scratch=$(mktemp -d)
 pid=""
+xvfb_pid=""
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid" 2>/dev/null || true
     fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# A display of its own even under a shared one: the clicks go through the real pointer, and no
+# other test's window may lie over the app's. The server picks a free display number itself.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.txt" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || { cat "$scratch/xvfb.txt"; echo "standalone-smoke: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
 settings="$HOME/.config/KARUN.settings"
@@ -71,7 +83,7 @@ start_app() {
 # Clicks the panel at design coordinates x y.
 click_panel() {
     xdotool mousemove --window "$window" $((left + $1)) $((top + $2)) click 1
-    sleep 0.3
+    sleep 0.15
 }
 
 # Sends a signal and expects a clean exit within the grace period; prints the time it took.
