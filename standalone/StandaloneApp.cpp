@@ -139,8 +139,9 @@ private:
             holder->processor->getStateInformation(state);
     }
 
-    // Comparing the whole state catches every change, programs included, for a few microseconds of
-    // message-thread time per check; an unchanged state touches no file.
+    // Comparing the whole state catches every change, the current program included, for about
+    // 0.1 ms of message-thread time per check (bench: state_unchanged_check); an unchanged state
+    // touches no file.
     void timerCallback() override
     {
         juce::MemoryBlock state;
