@@ -121,7 +121,11 @@ private:
 #else
         const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfig;
 #endif
+#if (JUCE_ANDROID || JUCE_IOS) && !JUCE_DONT_AUTO_OPEN_MIDI_DEVICES_ON_MOBILE
+        constexpr bool autoOpenMidiDevices = true;
+#else
         constexpr bool autoOpenMidiDevices = false;
+#endif
         return std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false, juce::String {},
                                                               nullptr, channelConfig, autoOpenMidiDevices);
     }
