@@ -141,8 +141,12 @@ expect_state "after SIGINT" l1_mute 1 l2_mute 1 l3_mute 0
 start_app
 click_panel $mute3
 sleep "$kill_delay_seconds"
-kill -KILL "$pid"
-wait "$pid" 2>/dev/null || true
+kill -0 "$pid" 2>/dev/null || fail "the app exited by itself after the edit"
+# The group's redirection also silences the shell's own "Killed" notice.
+{
+    kill -KILL "$pid" || true
+    wait "$pid" || true
+} 2>/dev/null
 pid=""
 expect_state "after SIGKILL ${kill_delay_seconds} s after an edit" l1_mute 1 l2_mute 1 l3_mute 1
 
