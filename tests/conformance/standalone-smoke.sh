@@ -54,7 +54,7 @@ fail() {
 window=""
 left=0
 top=0
-# Starts the app and waits until its window has its final, stable size; sets window, left, top
+# Starts the app and waits until its window is shown at its final, stable size; sets window, left, top
 # (where the editor's top-left corner lies inside the window: JUCE draws the frame itself).
 start_app() {
     "$app" >"$scratch/out.txt" 2>&1 &
@@ -62,7 +62,8 @@ start_app() {
     local previous="" geometry
     for _ in $(seq 1 $((window_wait_seconds * 10))); do
         kill -0 "$pid" 2>/dev/null || fail "the app exited before showing a window"
-        window=$(xdotool search --name '^KARUN$' 2>/dev/null | head -n 1 || true)
+        # Only a mapped window takes clicks: JUCE sizes it some time before showing it.
+        window=$(xdotool search --onlyvisible --name '^KARUN$' 2>/dev/null | head -n 1 || true)
         if [ -n "$window" ]; then
             geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' || true)
             if [ -n "$geometry" ] && [ "$geometry" = "$previous" ]; then
@@ -70,6 +71,8 @@ start_app() {
                 if [ "$WIDTH" -ge "$design_width" ]; then
                     left=$(((WIDTH - design_width) / 2))
                     top=$((HEIGHT - design_height - left))
+                    # Time for the first paint, most of all in sanitizer builds.
+                    sleep 0.5
                     return
                 fi
             fi
