@@ -132,4 +132,21 @@ void processor_tail_after_kick(benchmark::State& state)
     state.counters["tail_to_kick"] = kickMicros > 0.0 ? tailMicros / kickMicros : 0.0;
 }
 BENCHMARK(processor_tail_after_kick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// The standalone app's periodic autosave check when nothing changed: one state snapshot compared
+// with the one last written.
+void state_unchanged_check(benchmark::State& state)
+{
+    fillUserBank();
+    KarunAudioProcessor processor;
+    juce::MemoryBlock written;
+    processor.getStateInformation(written);
+    for (auto _ : state)
+    {
+        juce::MemoryBlock current;
+        processor.getStateInformation(current);
+        benchmark::DoNotOptimize(current == written);
+    }
+}
+BENCHMARK(state_unchanged_check)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -60,6 +60,13 @@ target_link_libraries(KARUN
         juce::juce_recommended_config_flags
         juce::juce_recommended_warning_flags)
 
+# The standalone app is JUCE's standalone shell with quit signals and periodic state saving added.
+target_compile_definitions(KARUN_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
+target_sources(KARUN_Standalone PRIVATE
+    ${CMAKE_SOURCE_DIR}/standalone/StandaloneApp.cpp
+    ${CMAKE_SOURCE_DIR}/standalone/QuitSignals.cpp)
+target_include_directories(KARUN_Standalone PRIVATE ${CMAKE_SOURCE_DIR})
+
 # Tests and tools link the shared code directly; they need its module headers and definitions.
 add_library(karun_shared INTERFACE)
 target_link_libraries(karun_shared INTERFACE KARUN karun_engine)

@@ -17,7 +17,7 @@ PACKAGES=(
     libgl1-mesa-dev libglu1-mesa-dev mesa-common-dev
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
-    xvfb xauth x11-utils fonts-roboto-unhinted
+    xvfb xauth x11-utils xdotool fonts-roboto-unhinted
     clang libclang-rt-14-dev
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
 )

@@ -11,9 +11,14 @@ add_test(NAME conformance_vst3_validator
 get_filename_component(KARUN_CACHE_DIR ${KARUN_JUCE_DIR} DIRECTORY)
 set_tests_properties(conformance_vst3_validator PROPERTIES TIMEOUT 900 ENVIRONMENT "KARUN_CACHE=${KARUN_CACHE_DIR}")
 
+# The standalone app under Xvfb: edits through its window survive SIGTERM, SIGINT and SIGKILL.
+add_executable(karun_settings_state ${KARUN_CHECKS_DIR}/conformance/SettingsState.cpp)
+target_link_libraries(karun_settings_state PRIVATE karun_shared karun_test_warnings)
+set_target_properties(karun_settings_state PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_test(NAME conformance_standalone_smoke
-         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>)
-set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 120)
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>
+                 $<TARGET_FILE:karun_settings_state>)
+set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 180)
 
 # The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.
 add_test(NAME conformance_lv2_bundle

@@ -1,77 +1,156 @@
 #!/usr/bin/env bash
-# Starts the standalone app with a fresh home folder, waits for its window, interrupts it and
-# expects a clean exit within the grace period and the shell's settings file written.
-# Usage: standalone-smoke.sh <path of the standalone executable>
+# Runs the standalone app three times in one fresh home folder, each time clicking one layer's
+# Mute switch in its window, and checks that the edit reached the shell's settings file:
+#   1. SIGTERM (session end): clean exit within the grace period, state and settings written;
+#   2. SIGINT (Ctrl+C): likewise, and the first run's edit came back on start;
+#   3. SIGKILL a few seconds after the edit: the periodic save has stored it.
+# Usage: standalone-smoke.sh <standalone executable> <karun_settings_state executable>
 set -euo pipefail
 app=$1
+state_tool=$2
 window_wait_seconds=60
 exit_grace_seconds=5
-
-if [ -z "${DISPLAY:-}" ]; then
-    exec xvfb-run -a -s "-screen 0 1920x1080x24" bash "$0" "$@"
-fi
+# Longer than the app's autosave interval (2 s) with room for a slow machine.
+kill_delay_seconds=4
+# The editor opens at design size on this screen, so panel units are window pixels.
+design_width=1344
+design_height=714
 
 scratch=$(mktemp -d)
 pid=""
+xvfb_pid=""
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid" 2>/dev/null || true
     fi
+    if [ -n "$xvfb_pid" ]; then
+        kill "$xvfb_pid" 2>/dev/null || true
+        wait "$xvfb_pid" 2>/dev/null || true
+    fi
     rm -rf "$scratch"
 }
 trap cleanup EXIT
+
+# A display of its own even under a shared one: the clicks go through the real pointer, and no
+# other test's window may lie over the app's. The server picks a free display number itself.
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.txt" 2>&1 &
+xvfb_pid=$!
+for _ in $(seq 1 100); do
+    [ -s "$scratch/display" ] && break
+    sleep 0.1
+done
+[ -s "$scratch/display" ] || { cat "$scratch/xvfb.txt"; echo "standalone-smoke: Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n 1 "$scratch/display")"
 export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
 mkdir -p "$XDG_CONFIG_HOME"
-
-"$app" >"$scratch/out.txt" 2>&1 &
-pid=$!
-
-found=""
-for _ in $(seq 1 $((window_wait_seconds * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        cat "$scratch/out.txt"
-        echo "standalone-smoke: the app exited before showing a window" >&2
-        exit 1
-    fi
-    if xwininfo -root -tree 2>/dev/null | grep -q '"KARUN"'; then
-        found=yes
-        break
-    fi
-    sleep 0.1
-done
-if [ -z "$found" ]; then
-    cat "$scratch/out.txt"
-    echo "standalone-smoke: no window named KARUN within ${window_wait_seconds} s" >&2
-    exit 1
-fi
-
-kill -INT "$pid"
-exited=""
-for _ in $(seq 1 $((exit_grace_seconds * 10))); do
-    if ! kill -0 "$pid" 2>/dev/null; then
-        exited=yes
-        break
-    fi
-    sleep 0.1
-done
-if [ -z "$exited" ]; then
-    cat "$scratch/out.txt"
-    echo "standalone-smoke: still running ${exit_grace_seconds} s after SIGINT" >&2
-    exit 1
-fi
-status=0
-wait "$pid" || status=$?
-pid=""
-if [ "$status" -ne 0 ]; then
-    cat "$scratch/out.txt"
-    echo "standalone-smoke: exit status $status after SIGINT" >&2
-    exit 1
-fi
-
 settings="$HOME/.config/KARUN.settings"
-if [ ! -s "$settings" ]; then
-    find "$HOME" -type f | sed 's/^/  /'
-    echo "standalone-smoke: no settings file at $settings" >&2
+
+fail() {
+    [ -f "$scratch/out.txt" ] && cat "$scratch/out.txt"
+    echo "standalone-smoke: $*" >&2
     exit 1
-fi
-echo "standalone-smoke: clean exit, settings written to ~/.config/KARUN.settings"
+}
+
+window=""
+left=0
+top=0
+# Starts the app and waits until its window is shown at its final, stable size; sets window, left, top
+# (where the editor's top-left corner lies inside the window: JUCE draws the frame itself).
+start_app() {
+    "$app" >"$scratch/out.txt" 2>&1 &
+    pid=$!
+    local previous="" geometry
+    for _ in $(seq 1 $((window_wait_seconds * 10))); do
+        kill -0 "$pid" 2>/dev/null || fail "the app exited before showing a window"
+        # Only a mapped window takes clicks: JUCE sizes it some time before showing it.
+        window=$(xdotool search --onlyvisible --name '^KARUN$' 2>/dev/null | head -n 1 || true)
+        if [ -n "$window" ]; then
+            geometry=$(xdotool getwindowgeometry --shell "$window" 2>/dev/null | grep -E '^(X|Y|WIDTH|HEIGHT)=' | tr '\n' ' ' || true)
+            if [ -n "$geometry" ] && [ "$geometry" = "$previous" ]; then
+                eval "$geometry"
+                if [ "$WIDTH" -ge "$design_width" ]; then
+                    left=$(((WIDTH - design_width) / 2))
+                    top=$((HEIGHT - design_height - left))
+                    # Time for the first paint, most of all in sanitizer builds.
+                    sleep 0.5
+                    return
+                fi
+            fi
+            previous=$geometry
+        fi
+        sleep 0.3
+    done
+    fail "no window named KARUN at design size within ${window_wait_seconds} s"
+}
+
+# Clicks the panel at design coordinates x y.
+click_panel() {
+    xdotool mousemove --window "$window" $((left + $1)) $((top + $2)) click 1
+    sleep 0.15
+}
+
+# Sends a signal and expects a clean exit within the grace period; prints the time it took.
+stop_app() {
+    local signal=$1 start now
+    start=$(date +%s%N)
+    kill "-$signal" "$pid"
+    for _ in $(seq 1 $((exit_grace_seconds * 20))); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.05
+    done
+    kill -0 "$pid" 2>/dev/null && fail "still running ${exit_grace_seconds} s after SIG$signal"
+    now=$(date +%s%N)
+    local status=0
+    wait "$pid" || status=$?
+    pid=""
+    [ "$status" -eq 0 ] || fail "exit status $status after SIG$signal"
+    echo "standalone-smoke: SIG$signal: clean exit after $(((now - start) / 1000000)) ms"
+}
+
+# Expects the stored plug-in state to hold these "id value" pairs.
+expect_state() {
+    local context=$1
+    shift
+    [ -s "$settings" ] || fail "$context: no settings file at $settings"
+    local stored
+    stored=$("$state_tool" "$settings") || fail "$context: cannot read the plug-in state in $settings"
+    while [ $# -gt 0 ]; do
+        local actual
+        actual=$(awk -v id="$1" '$1 == id { print $2 }' <<<"$stored")
+        awk -v a="$actual" -v e="$2" 'BEGIN { exit !(a != "" && a + 0 == e + 0) }' ||
+            fail "$context: $1 is '${actual}' in the stored state, expected $2"
+        shift 2
+    done
+}
+
+# The Mute switches of the three layers (centres of their artwork in ui/ArtworkTables.cpp).
+mute1="383 431"
+mute2="806 431"
+mute3="1229 431"
+
+start_app
+click_panel $mute1
+stop_app TERM
+expect_state "after SIGTERM" l1_mute 1 l2_mute 0 l3_mute 0
+for key in audioSetup windowX windowY; do
+    grep -q "name=\"$key\"" "$settings" || fail "after SIGTERM: the shell's setting $key is missing"
+done
+
+start_app
+click_panel $mute2
+stop_app INT
+expect_state "after SIGINT" l1_mute 1 l2_mute 1 l3_mute 0
+
+start_app
+click_panel $mute3
+sleep "$kill_delay_seconds"
+kill -0 "$pid" 2>/dev/null || fail "the app exited by itself after the edit"
+# The group's redirection also silences the shell's own "Killed" notice.
+{
+    kill -KILL "$pid" || true
+    wait "$pid" || true
+} 2>/dev/null
+pid=""
+expect_state "after SIGKILL ${kill_delay_seconds} s after an edit" l1_mute 1 l2_mute 1 l3_mute 1
+
+echo "standalone-smoke: edits survived SIGTERM, SIGINT and SIGKILL in ~/.config/KARUN.settings"

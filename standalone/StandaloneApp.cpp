@@ -1,0 +1,169 @@
+// The standalone app. It is JUCE's own standalone shell, kept as it is (window, audio settings,
+// options menu, the "KARUN.settings" file and what goes into it), with two additions so that the
+// last edits survive the end of a session: SIGTERM and SIGINT quit the way a system quit request
+// does (state and settings written), and the plug-in state is written a few seconds after it
+// changes, so that a crash or SIGKILL loses no more than that.
+#include "standalone/QuitSignals.h"
+
+#include <juce_audio_plugin_client/juce_audio_plugin_client.h>
+#include <juce_audio_utils/juce_audio_utils.h>
+#include <juce_gui_extra/juce_gui_extra.h>
+
+#include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#include <memory>
+
+namespace
+{
+// How often a changed state is written at most, and so how much a crash can lose.
+constexpr int kAutosaveIntervalMs = 2000;
+
+class KarunStandaloneApp final : public juce::JUCEApplication, private juce::Timer
+{
+public:
+    KarunStandaloneApp()
+    {
+        juce::PropertiesFile::Options options;
+        options.applicationName = juce::CharPointer_UTF8(JucePlugin_Name);
+        options.filenameSuffix = ".settings";
+        options.osxLibrarySubFolder = "Application Support";
+#if JUCE_LINUX || JUCE_BSD
+        options.folderName = "~/.config";
+#else
+        options.folderName = "";
+#endif
+        appProperties.setStorageParameters(options);
+    }
+
+    const juce::String getApplicationName() override
+    {
+        return juce::CharPointer_UTF8(JucePlugin_Name);
+    }
+    const juce::String getApplicationVersion() override
+    {
+        return JucePlugin_VersionString;
+    }
+    bool moreThanOneInstanceAllowed() override
+    {
+        return true;
+    }
+    void anotherInstanceStarted(const juce::String&) override
+    {
+    }
+
+    void initialise(const juce::String&) override
+    {
+        mainWindow = createWindow();
+        if (mainWindow != nullptr)
+        {
+#if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
+            juce::Desktop::getInstance().setKioskModeComponent(mainWindow.get(), false);
+#endif
+            mainWindow->setVisible(true);
+        }
+        else
+        {
+            pluginHolder = createPluginHolder();
+        }
+
+        quitSignals = std::make_unique<QuitSignalWatcher>([this] { systemRequestedQuit(); });
+        takeState(lastWrittenState);
+        startTimer(kAutosaveIntervalMs);
+    }
+
+    void shutdown() override
+    {
+        stopTimer();
+        pluginHolder = nullptr;
+        mainWindow = nullptr;
+        appProperties.saveIfNeeded();
+        quitSignals = nullptr;
+    }
+
+    void systemRequestedQuit() override
+    {
+        if (auto* holder = activeHolder())
+            holder->savePluginState();
+
+        if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
+        {
+            juce::Timer::callAfterDelay(100,
+                                        []
+                                        {
+                                            if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                                app->systemRequestedQuit();
+                                        });
+        }
+        else
+        {
+            quit();
+        }
+    }
+
+private:
+    std::unique_ptr<juce::StandaloneFilterWindow> createWindow()
+    {
+        if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+            return nullptr;
+
+        return std::make_unique<juce::StandaloneFilterWindow>(
+            getApplicationName(),
+            juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
+            createPluginHolder());
+    }
+
+    std::unique_ptr<juce::StandalonePluginHolder> createPluginHolder()
+    {
+#ifdef JucePlugin_PreferredChannelConfigurations
+        constexpr juce::StandalonePluginHolder::PluginInOuts channels[] { JucePlugin_PreferredChannelConfigurations };
+        const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfig(channels,
+                                                                                    juce::numElementsInArray(channels));
+#else
+        const juce::Array<juce::StandalonePluginHolder::PluginInOuts> channelConfig;
+#endif
+#if (JUCE_ANDROID || JUCE_IOS) && !JUCE_DONT_AUTO_OPEN_MIDI_DEVICES_ON_MOBILE
+        constexpr bool autoOpenMidiDevices = true;
+#else
+        constexpr bool autoOpenMidiDevices = false;
+#endif
+        return std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false, juce::String {},
+                                                              nullptr, channelConfig, autoOpenMidiDevices);
+    }
+
+    juce::StandalonePluginHolder* activeHolder() const
+    {
+        return mainWindow != nullptr ? mainWindow->getPluginHolder() : pluginHolder.get();
+    }
+
+    // The options menu's reset replaces the processor, so it is looked up afresh each time.
+    void takeState(juce::MemoryBlock& state) const
+    {
+        state.reset();
+        if (auto* holder = activeHolder(); holder != nullptr && holder->processor != nullptr)
+            holder->processor->getStateInformation(state);
+    }
+
+    // Comparing the whole state catches every change, the current program included, for about
+    // 0.1 ms of message-thread time per check (bench: state_unchanged_check); an unchanged state
+    // touches no file.
+    void timerCallback() override
+    {
+        juce::MemoryBlock state;
+        takeState(state);
+        auto* holder = activeHolder();
+        if (holder == nullptr || state == lastWrittenState)
+            return;
+        holder->savePluginState();
+        appProperties.saveIfNeeded();
+        lastWrittenState = std::move(state);
+    }
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
+    std::unique_ptr<QuitSignalWatcher> quitSignals;
+    juce::MemoryBlock lastWrittenState;
+};
+} // namespace
+
+JUCE_CREATE_APPLICATION_DEFINE(KarunStandaloneApp)
