@@ -18,7 +18,8 @@ set_target_properties(karun_settings_state PROPERTIES RUNTIME_OUTPUT_DIRECTORY $
 add_test(NAME conformance_standalone_smoke
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-smoke.sh $<TARGET_FILE:KARUN_Standalone>
                  $<TARGET_FILE:karun_settings_state>)
-set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 180)
+# Alone: its clicks go through a real window, which a loaded machine can keep from painting in time.
+set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 
 # The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.
 add_test(NAME conformance_lv2_bundle

@@ -72,7 +72,7 @@ start_app() {
                     left=$(((WIDTH - design_width) / 2))
                     top=$((HEIGHT - design_height - left))
                     # Time for the first paint, most of all in sanitizer builds.
-                    sleep 0.5
+                    sleep 1
                     return
                 fi
             fi
