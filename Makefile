@@ -69,7 +69,7 @@ FUZZ_SECONDS ?= 60
 MINUTES ?= 2
 STRESS_SECONDS ?= 5
 
-.PHONY: asan tsan fuzz soak
+.PHONY: asan tsan fuzz soak pluginval
 
 # The whole suite with AddressSanitizer and UndefinedBehaviorSanitizer; any report fails it.
 asan: bootstrap
@@ -100,3 +100,8 @@ fuzz: bootstrap
 soak: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target karun_soak
 	@$(BUILD)/tests/karun_soak --minutes $(MINUTES)
+
+# pluginval at strictness 10 on the built VST3: plainly, over rates and block sizes, and in
+# shuffled orders under fixed seeds and one fresh seed (tests/conformance/pluginval.sh).
+pluginval: build
+	@bash tests/conformance/pluginval.sh $(BUILD)

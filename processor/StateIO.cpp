@@ -2,6 +2,8 @@
 #include "processor/SafeXml.h"
 
 #include <cmath>
+#include <optional>
+#include <vector>
 
 namespace
 {
@@ -9,6 +11,8 @@ const juce::Identifier kPresetIndex { "presetIndex" };
 const juce::Identifier kStateVersion { "stateVersion" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
+// The parameter's normalised value exactly as the host last saw it (see getStateInformation).
+const juce::Identifier kHostValue { "hostValue" };
 constexpr int kStateVersionNumber = 1;
 
 const juce::Identifier kIdProperty { "id" };
@@ -34,10 +38,19 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob(const void* data, int sizeInB
 // JUCE resets a parameter that has no child in the restored tree to its default, and reads "nan"
 // or "inf" as numbers that would reach the engine unsnapped. Both keep their current value
 // instead: missing or non-finite entries are filled in from the live parameters.
-void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProcessorValueTreeState& apvts)
+//
+// JUCE also moves a parameter only when the restored value differs from the rounded one it
+// holds, so a switch the host had left at 0.3 stays at 0.3 when the state says 0. The returned
+// list holds, per table row, the exact normalised value the blob asks for (none where the row
+// keeps its current value); the caller sets those after the tree is replaced. "hostValue"
+// attributes are taken out of the tree here so that the live tree stays as JUCE keeps it.
+std::vector<std::optional<float>> prepareRestoredTree(juce::ValueTree& tree,
+                                                      const juce::AudioProcessorValueTreeState& apvts)
 {
-    for (const auto& paramRow : paramSpecs())
+    std::vector<std::optional<float>> targets(paramSpecs().size());
+    for (size_t row = 0; row < paramSpecs().size(); ++row)
     {
+        const auto& paramRow = paramSpecs()[row];
         const float current = apvts.getRawParameterValue(paramRow.id)->load();
         auto child = tree.getChildWithProperty(kIdProperty, juce::String(paramRow.id));
         if (!child.isValid())
@@ -48,6 +61,7 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
             tree.appendChild(child, nullptr);
             continue;
         }
+        const auto* param = apvts.getParameter(paramRow.id);
         for (int i = 0; i < tree.getNumChildren(); ++i)
         {
             auto entry = tree.getChild(i);
@@ -55,9 +69,30 @@ void keepCurrentValuesWhereUnusable(juce::ValueTree& tree, const juce::AudioProc
                 continue;
             // Handed to JUCE as a number, so that its own text conversion never sees the text.
             const double value = readDoubleSafely(entry.getProperty(kValue).toString());
-            entry.setProperty(kValue, std::isfinite(value) ? value : static_cast<double>(current), nullptr);
+            const double hostValue =
+                entry.hasProperty(kHostValue) ? readDoubleSafely(entry.getProperty(kHostValue).toString()) : -1.0;
+            entry.removeProperty(kHostValue, nullptr);
+            const bool usable = std::isfinite(value);
+            entry.setProperty(kValue, usable ? value : static_cast<double>(current), nullptr);
+
+            // JUCE applies duplicate entries in order, so the last one decides.
+            targets[row].reset();
+            // Continuous values JUCE restores itself; setting them again would only add rounding.
+            if (!usable || param == nullptr || paramRow.kind == ParamKind::Float)
+                continue;
+            const float inRange = static_cast<float>(
+                juce::jlimit(static_cast<double>(paramRow.min), static_cast<double>(paramRow.max), value));
+            float target = param->convertTo0to1(inRange);
+            // The exact value counts only where it rounds to the saved one: an older version that
+            // restored this state and saved it again may have changed "value" and left it behind.
+            if (hostValue >= 0.0 && hostValue <= 1.0 &&
+                juce::exactlyEqual(param->convertFrom0to1(static_cast<float>(hostValue)),
+                                   param->convertFrom0to1(target)))
+                target = static_cast<float>(hostValue);
+            targets[row] = target;
         }
     }
+    return targets;
 }
 } // namespace
 
@@ -66,6 +101,18 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty(kPresetIndex, presets.current.load(), nullptr);
     state.setProperty(kStateVersion, kStateVersionNumber, nullptr);
+    // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
+    // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
+    // gives the host back what it saw. Continuous values are exact in "value" already, and
+    // adding them would make a re-saved state differ from the restored one in the last digit.
+    for (const auto& paramRow : paramSpecs())
+    {
+        if (paramRow.kind == ParamKind::Float)
+            continue;
+        auto child = state.getChildWithProperty(kIdProperty, juce::String(paramRow.id));
+        if (const auto* param = apvts.getParameter(paramRow.id); param != nullptr && child.isValid())
+            child.setProperty(kHostValue, static_cast<double>(param->getValue()), nullptr);
+    }
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
@@ -79,8 +126,14 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     auto tree = juce::ValueTree::fromXml(*xml);
     if (!tree.isValid())
         return;
-    keepCurrentValuesWhereUnusable(tree, apvts);
+    const auto targets = prepareRestoredTree(tree, apvts);
     apvts.replaceState(tree);
+    for (size_t row = 0; row < targets.size(); ++row)
+    {
+        auto* param = apvts.getParameter(paramSpecs()[row].id);
+        if (targets[row].has_value() && param != nullptr && !juce::exactlyEqual(param->getValue(), *targets[row]))
+            param->setValueNotifyingHost(*targets[row]);
+    }
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.current = juce::jlimit(0, kNumPrograms - 1, index);

@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -139,4 +140,96 @@ TEST_F(ProcessorTest, LengthFieldLargerThanTheDataStillRestores)
     processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
     EXPECT_EQ(processor->getCurrentProgram(), 4);
     EXPECT_NEAR(raw("l1_tune"), 41.0f, 1e-4f);
+}
+
+namespace
+{
+std::vector<float> hostValues(KarunAudioProcessor& p)
+{
+    std::vector<float> values;
+    for (const auto& paramRow : paramSpecs())
+        values.push_back(p.apvts.getParameter(paramRow.id)->getValue());
+    return values;
+}
+
+// Sets every parameter to a host value: switches and the choice to the given fraction, each
+// continuous parameter to a random one.
+void setHostValues(KarunAudioProcessor& p, float discrete, juce::Random& random)
+{
+    for (const auto& paramRow : paramSpecs())
+        p.apvts.getParameter(paramRow.id)
+            ->setValueNotifyingHost(paramRow.kind == ParamKind::Float ? random.nextFloat() : discrete);
+}
+
+// One kick through a fresh engine: what a parameter record sounds like.
+std::vector<float> renderKick(const EngineParams& params)
+{
+    constexpr int kSamples = 4096;
+    KickEngine engine;
+    engine.prepare(48000.0);
+    std::vector<float> left(kSamples), right(kSamples);
+    const TriggerEvent event { 0, 36 };
+    engine.render(left.data(), right.data(), kSamples, params, &event, 1, nullptr);
+    left.insert(left.end(), right.begin(), right.end());
+    return left;
+}
+} // namespace
+
+TEST_F(ProcessorTest, RestoreGivesTheHostBackExactlyWhatItSawAtTheSave)
+{
+    // Disturbances that round to the same step as the saved fraction are the ones JUCE skips.
+    struct Case
+    {
+        float saved;
+        float disturbed;
+    };
+    const Case cases[] = { { 0.3f, 0.2f }, { 0.3f, 0.7f }, { 0.7f, 0.9f }, { 0.7f, 0.3f }, { 0.45f, 0.55f } };
+    juce::Random random(1234);
+    for (const auto& c : cases)
+    {
+        setHostValues(*processor, c.saved, random);
+        const auto saved = hostValues(*processor);
+        const auto savedSound = renderKick(processor->getEngineParams());
+        juce::MemoryBlock blob;
+        processor->getStateInformation(blob);
+
+        setHostValues(*processor, c.disturbed, random);
+        processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        KarunAudioProcessor reopened;
+        reopened.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+
+        for (auto* p : { processor.get(), &reopened })
+        {
+            const auto restored = hostValues(*p);
+            for (size_t i = 0; i < saved.size(); ++i)
+                EXPECT_NEAR(restored[i], saved[i], 1e-6f) << paramSpecs()[i].id << " saved at " << c.saved;
+            EXPECT_EQ(renderKick(p->getEngineParams()), savedSound) << c.saved << " -> " << c.disturbed;
+        }
+    }
+}
+
+TEST_F(ProcessorTest, SwitchesRestoreToTheSavedStepWhereTheExactValueIsMissingOrStale)
+{
+    // Older saves carry no hostValue; an older version may have left one that no longer matches.
+    struct Case
+    {
+        const char* hostValue;
+        float expected;
+    };
+    const Case cases[] = { { "", 0.0f },
+                           { "hostValue=\"0.8\"", 0.0f },
+                           { "hostValue=\"nan\"", 0.0f },
+                           { "hostValue=\"-0.2\"", 0.0f },
+                           { "hostValue=\"oops\"", 0.0f },
+                           { "hostValue=\"0.25\"", 0.25f } };
+    for (const auto& c : cases)
+    {
+        param("l1_mute").setValueNotifyingHost(0.3f);
+        const auto blob = blobFromXml(juce::String("<PARAMETERS><PARAM id=\"l1_mute\" value=\"0\" ") + c.hostValue +
+                                      "/></PARAMETERS>");
+        processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        EXPECT_EQ(param("l1_mute").getValue(), c.expected) << c.hostValue;
+        EXPECT_FALSE(processor->getEngineParams().layers[0].mute) << c.hostValue;
+        EXPECT_FALSE(processor->apvts.state.getChildWithProperty("id", "l1_mute").hasProperty("hostValue"));
+    }
 }

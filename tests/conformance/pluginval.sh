@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Validates the built VST3 with pluginval at strictness 10, editor tests included: once plainly,
+# once over the sample rates and block sizes hosts use, and with a shuffled test order under
+# fixed seeds plus one fresh seed. pluginval is built once into the cache (KARUN_CACHE, default
+# ~/.cache/karun) from the kit in ../shared/tools/pluginval (PLUGINVAL_KIT overrides it).
+# Usage: pluginval.sh [build folder]. Every run gets a throw-away home folder and an outer timeout.
+set -euo pipefail
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=${1:-build}
+case "$build" in /*) ;; *) build="$root/$build" ;; esac
+bundle="$build/KARUN_artefacts/Release/VST3/KARUN.vst3"
+
+KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
+kit=${PLUGINVAL_KIT:-$root/../shared/tools/pluginval}
+juce=${KARUN_JUCE_DIR:-$KARUN_CACHE/juce-8.0.6+ds-2}
+out="$KARUN_CACHE/pluginval"
+run_seconds=${PLUGINVAL_RUN_SECONDS:-600}
+
+if [ ! -x "$kit/build.sh" ]; then
+    echo "pluginval: no pluginval kit at $kit" >&2
+    exit 1
+fi
+if [ ! -d "$bundle" ]; then
+    echo "pluginval: no plug-in bundle at $bundle (run make build)" >&2
+    exit 1
+fi
+
+# Builds only when the kit's sources changed; the lock keeps parallel checkouts from racing.
+mkdir -p "$out"
+if ! flock "$out/.lock" bash "$kit/build.sh" "$juce" "$out" >"$out/build.log" 2>&1; then
+    cat "$out/build.log" >&2
+    echo "pluginval: building pluginval failed" >&2
+    exit 1
+fi
+pluginval="$out/pluginval"
+
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+
+# pluginval also reads its options from environment variables (SKIP_GUI_TESTS, REPEAT, ...);
+# none of the caller's may change a run.
+ignored_env=()
+for name in STRICTNESS_LEVEL RANDOM_SEED TIMEOUT_MS VERBOSE SKIP_GUI_TESTS DATA_FILE OUTPUT_DIR REPEAT \
+    RANDOMISE SAMPLE_RATES BLOCK_SIZES VST3VALIDATOR; do
+    ignored_env+=(-u "$name")
+done
+
+failed=0
+# run NAME ARGS...: one validation in its own home folder; prints one summary line.
+run() {
+    local name=$1
+    shift
+    local home="$scratch/$name-home" log="$scratch/$name.log"
+    mkdir -p "$home/.config"
+    local status=0
+    # The outer timeout also catches a hang outside a single test, which pluginval's own misses.
+    env "${ignored_env[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        timeout --kill-after=10 "$run_seconds" xvfb-run -a -s "-screen 0 1920x1080x24" \
+        "$pluginval" --strictness-level 10 --output-dir "$scratch/$name-out" "$@" --validate "$bundle" \
+        >"$log" 2>&1 || status=$?
+    local seed
+    seed=$(grep -m 1 -o 'Random seed: [0-9a-fx]*' "$log" | cut -d' ' -f3 || true)
+    # pluginval's console output may lose its last lines when it quits; its log file keeps all.
+    local full
+    full=$(find "$scratch/$name-out" -type f -name '*.txt' 2>/dev/null | head -n 1)
+    local failures=0
+    failures=$(cat "$log" ${full:+"$full"} | grep -c '^!!! Test' || true)
+    if [ "$status" -eq 0 ] && [ "$failures" -eq 0 ]; then
+        echo "pluginval $name: passed (seed ${seed:-?}, $*)"
+        return 0
+    fi
+    failed=1
+    cat ${full:+"$full"} "$log" | grep -E '^(!!!|\*\*\*|FAILED)' | sort -u >&2 || true
+    [ "$status" -eq 124 ] && echo "pluginval $name: no result within ${run_seconds} s" >&2
+    echo "pluginval $name: FAILED (exit status $status, seed ${seed:-?}, $*); log follows" >&2
+    tail -n 40 "$log" >&2
+}
+
+run plain
+run rates-blocks --sample-rates 44100,48000,96000,192000 --block-sizes 32,64,128,256,512,1024
+for seed in 0x1 0x2 0x3; do
+    run "random-$seed" --randomise --random-seed "$seed"
+done
+fresh=$(printf '0x%x' $(((RANDOM << 15 | RANDOM) & 0x7fffffff)))
+echo "pluginval: fresh seed $fresh (replay with --randomise --random-seed $fresh)"
+run "random-$fresh" --randomise --random-seed "$fresh"
+
+exit "$failed"
