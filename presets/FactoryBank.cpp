@@ -1,87 +1,16 @@
 #include "FactoryBank.h"
 
+#include "processor/ParamTable.h"
+
+#include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstddef>
+#include <initializer_list>
 #include <limits>
+#include <set>
+#include <sstream>
 #include <utility>
-
-ParamValues& set(ParamValues& values, const char* id, float value)
-{
-    values[id] = value;
-    return values;
-}
-
-ParamValues& setLayer1(ParamValues& values, float tune, float decay, float penv, float ptime, float drive)
-{
-    set(values, "l1_tune", tune);
-    set(values, "l1_decay", decay);
-    set(values, "l1_penv", penv);
-    set(values, "l1_ptime", ptime);
-    return set(values, "l1_drive", drive);
-}
-
-ParamValues& setLayer2(ParamValues& values, float tune, float decay, float vol, float drive)
-{
-    set(values, "l2_tune", tune);
-    set(values, "l2_decay", decay);
-    set(values, "l2_vol", vol);
-    return set(values, "l2_drive", drive);
-}
-
-ParamValues& setLayer3(ParamValues& values, float tune, float decay, float color, float vol)
-{
-    set(values, "l3_tune", tune);
-    set(values, "l3_decay", decay);
-    set(values, "l3_color", color);
-    return set(values, "l3_vol", vol);
-}
-
-ParamValues& setOverdrive(ParamValues& values, float mode, float drive, float tone, float mix)
-{
-    set(values, "od_mode", mode);
-    set(values, "od_drive", drive);
-    set(values, "od_tone", tone);
-    return set(values, "od_mix", mix);
-}
-
-ParamValues& setRumble(ParamValues& values, float amount, float decay, float lowpass, float duck)
-{
-    set(values, "rb_amount", amount);
-    set(values, "rb_decay", decay);
-    set(values, "rb_lowpass", lowpass);
-    return set(values, "rb_duck", duck);
-}
-
-ParamValues& setDirt(ParamValues& values, float crush, float rate, float cutoff, float reso)
-{
-    set(values, "bc_crush", crush);
-    set(values, "bc_rate", rate);
-    set(values, "bc_cutoff", cutoff);
-    return set(values, "bc_reso", reso);
-}
-
-ParamValues& setStereo(ParamValues& values, float width, float time, float feedback, float wet)
-{
-    set(values, "st_width", width);
-    set(values, "st_time", time);
-    set(values, "st_feedback", feedback);
-    return set(values, "st_wet", wet);
-}
-
-ParamValues& setEq(ParamValues& values, float low, float lowmid, float highmid, float high)
-{
-    set(values, "eq_low", low);
-    set(values, "eq_lowmid", lowmid);
-    set(values, "eq_highmid", highmid);
-    return set(values, "eq_high", high);
-}
-
-ParamValues& setLimiter(ParamValues& values, float ceiling, float release, float drive)
-{
-    set(values, "lm_ceiling", ceiling);
-    set(values, "lm_release", release);
-    return set(values, "lm_drive", drive);
-}
 
 namespace
 {
@@ -103,7 +32,7 @@ struct FactoryEntry
 {
     const char* category;
     const char* name;
-    void (*overrides)(ParamValues&); // null: the template alone
+    std::initializer_list<BankCell> overrides; // empty: the template alone
 };
 
 // clang-format off
@@ -159,443 +88,449 @@ const TemplateRow kTemplateRows[] = {
     { "lm_drive",    {      2,      4,      3,      2,      1,      2,      1,      0,   0.5f,      2,      6,      0,      1 } },
     { "master",      {     -1,  -1.5f,  -1.5f,  -1.5f,     -1,  -1.5f,     -1,     -1,     -1,  -1.5f,     -2,     -1,  -1.5f } },
 };
+
+
+// Each preset: its template, then its overrides in order (a later write of an id wins).
+const FactoryEntry kFactoryEntries[] = {
+    { "HARD TECHNO", "WAREHOUSE HAMMER", {} },
+    { "HARD TECHNO", "BUNKER PRESSURE", {
+        { "l1_tune", 44 }, { "l1_decay", 0.6f }, { "l1_penv", 28 }, { "l1_ptime", 30 }, { "l1_drive", 0.65f },
+        { "rb_amount", 0.4f }, { "rb_decay", 0.7f }, { "rb_lowpass", 150 }, { "rb_duck", 0.8f },
+    } },
+    { "HARD TECHNO", "STEEL TOE", {
+        { "od_mode", 1 }, { "od_drive", 0.6f }, { "od_tone", 0.65f }, { "od_mix", 0.65f },
+        { "l3_tune", 5200 }, { "l3_decay", 0.01f }, { "l3_color", 0.7f }, { "l3_vol", 0.5f },
+    } },
+    { "HARD TECHNO", "TUNNEL VISION", {
+        { "l1_tune", 42 }, { "l1_decay", 0.7f }, { "l1_penv", 22 }, { "l1_ptime", 36 }, { "l1_drive", 0.5f },
+        { "st_width", 0.2f }, { "st_time", 333 }, { "st_feedback", 0.35f }, { "st_wet", 0.06f },
+    } },
+    { "HARD TECHNO", "FAST FORWARD 150", {
+        { "l1_tune", 50 }, { "l1_decay", 0.34f }, { "l1_penv", 30 }, { "l1_ptime", 20 }, { "l1_drive", 0.6f },
+        { "l2_tune", 190 }, { "l2_decay", 0.06f }, { "l2_vol", 0.7f }, { "l2_drive", 0.6f },
+    } },
+    { "HARD TECHNO", "CONCRETE FLOOR", {
+        { "od_mode", 0 }, { "od_drive", 0.7f }, { "od_tone", 0.5f }, { "od_mix", 0.7f },
+        { "eq_low", 3 }, { "eq_lowmid", -3 }, { "eq_highmid", 1 }, { "eq_high", -1 },
+    } },
+    { "SCHRANZ", "ACID PEAK SLAMMER", {
+        { "od_mode", 3 }, { "od_drive", 0.85f }, { "od_tone", 0.7f }, { "od_mix", 0.85f },
+        { "bc_crush", 0.15f }, { "bc_rate", 48000 }, { "bc_cutoff", 4200 }, { "bc_reso", 0.6f },
+        { "l2_tune", 230 }, { "l2_decay", 0.08f }, { "l2_vol", 0.8f }, { "l2_drive", 0.85f },
+    } },
+    { "SCHRANZ", "SCHLAGWERK", {} },
+    { "SCHRANZ", "METAL TOOL", {
+        { "od_mode", 1 }, { "od_drive", 0.8f }, { "od_tone", 0.75f }, { "od_mix", 0.85f },
+        { "l3_tune", 7000 }, { "l3_decay", 0.01f }, { "l3_color", 0.85f }, { "l3_vol", 0.55f },
+    } },
+    { "SCHRANZ", "HAMBURG NIGHTS", {
+        { "l1_tune", 48 }, { "l1_decay", 0.42f }, { "l1_penv", 28 }, { "l1_ptime", 24 }, { "l1_drive", 0.75f },
+        { "rb_amount", 0.2f }, { "rb_decay", 0.6f }, { "rb_lowpass", 180 }, { "rb_duck", 0.8f },
+    } },
+    { "SCHRANZ", "LOOP DESTROYER", {
+        { "bc_crush", 0.3f }, { "bc_rate", 20000 }, { "bc_cutoff", 12000 }, { "bc_reso", 0.3f },
+        { "od_mode", 3 }, { "od_drive", 0.9f }, { "od_tone", 0.6f }, { "od_mix", 0.9f },
+    } },
+    { "SCHRANZ", "BRUTAL BOUNCE", {
+        { "l1_tune", 54 }, { "l1_decay", 0.3f }, { "l1_penv", 34 }, { "l1_ptime", 18 }, { "l1_drive", 0.85f },
+        { "l2_tune", 250 }, { "l2_decay", 0.06f }, { "l2_vol", 0.75f }, { "l2_drive", 0.8f },
+    } },
+    { "SCHRANZ", "SHOCK THERAPY", {
+        { "l3_tune", 6200 }, { "l3_decay", 0.016f }, { "l3_color", 0.9f }, { "l3_vol", 0.6f }, { "l3_drive", 0.8f },
+    } },
+    { "SCHRANZ", "RAW CUTTER", {
+        { "od_mode", 1 }, { "od_drive", 0.7f }, { "od_tone", 0.8f }, { "od_mix", 0.75f },
+        { "eq_low", 0 }, { "eq_lowmid", -2 }, { "eq_highmid", 4 }, { "eq_high", 2 },
+    } },
+    { "SCHRANZ", "TOOL TIME 155", {
+        { "l1_tune", 52 }, { "l1_decay", 0.33f }, { "l1_penv", 30 }, { "l1_ptime", 20 }, { "l1_drive", 0.8f },
+        { "cp_thresh", -18 }, { "cp_ratio", 8 }, { "cp_attack", 4 }, { "cp_release", 70 }, { "cp_makeup", 5 },
+    } },
+    { "SCHRANZ", "CHAINSAW KICK", {
+        { "od_mode", 3 }, { "od_drive", 1 }, { "od_tone", 0.75f }, { "od_mix", 0.9f },
+        { "bc_crush", 0.2f }, { "bc_rate", 24000 }, { "bc_cutoff", 20000 }, { "bc_reso", 0.1f },
+    } },
+    { "INDUSTRIAL", "FACTORY FLOOR", {} },
+    { "INDUSTRIAL", "RUSTED PIPE", {
+        { "bc_crush", 0.45f }, { "bc_rate", 11000 }, { "bc_cutoff", 7000 }, { "bc_reso", 0.45f },
+    } },
+    { "INDUSTRIAL", "PRESS MACHINE", {
+        { "l1_tune", 40 }, { "l1_decay", 0.8f }, { "l1_penv", 26 }, { "l1_ptime", 38 }, { "l1_drive", 0.7f },
+        { "rb_amount", 0.55f }, { "rb_decay", 0.8f }, { "rb_lowpass", 200 }, { "rb_duck", 0.8f },
+    } },
+    { "INDUSTRIAL", "SPARK GENERATOR", {
+        { "l3_tune", 8000 }, { "l3_decay", 0.02f }, { "l3_color", 0.8f }, { "l3_vol", 0.5f }, { "l3_drive", 0.7f },
+    } },
+    { "INDUSTRIAL", "BLACK SMOKE", {
+        { "od_mode", 3 }, { "od_drive", 0.7f }, { "od_tone", 0.4f }, { "od_mix", 0.7f },
+        { "eq_low", 3 }, { "eq_lowmid", -2 }, { "eq_highmid", 0 }, { "eq_high", -3 },
+    } },
+    { "INDUSTRIAL", "IRON LUNG", {
+        { "st_width", 0.45f }, { "st_time", 240 }, { "st_feedback", 0.5f }, { "st_wet", 0.15f },
+    } },
+    { "INDUSTRIAL", "SIGNAL LOSS", {
+        { "bc_crush", 0.6f }, { "bc_rate", 6000 }, { "bc_cutoff", 5000 }, { "bc_reso", 0.5f },
+    } },
+    { "INDUSTRIAL", "BOLT GUN", {
+        { "l1_tune", 50 }, { "l1_decay", 0.4f }, { "l1_penv", 32 }, { "l1_ptime", 18 }, { "l1_drive", 0.8f },
+        { "l2_tune", 200 }, { "l2_decay", 0.05f }, { "l2_vol", 0.7f }, { "l2_drive", 0.8f },
+    } },
+    { "INDUSTRIAL", "ASSEMBLY LINE", {
+        { "od_mode", 1 }, { "od_drive", 0.55f }, { "od_tone", 0.6f }, { "od_mix", 0.6f },
+        { "rb_amount", 0.3f }, { "rb_decay", 0.6f }, { "rb_lowpass", 250 }, { "rb_duck", 0.7f },
+    } },
+    { "INDUSTRIAL", "POWER STATION", {
+        { "l1_tune", 43 }, { "l1_decay", 0.9f }, { "l1_penv", 20 }, { "l1_ptime", 45 }, { "l1_drive", 0.55f },
+        { "lm_ceiling", -0.3f }, { "lm_release", 90 }, { "lm_drive", 4 },
+    } },
+    { "RUMBLE", "DEEP RUMBLE", {} },
+    { "RUMBLE", "SUBTERRANEAN", {
+        { "rb_amount", 0.85f }, { "rb_decay", 0.85f }, { "rb_lowpass", 110 }, { "rb_duck", 0.9f },
+        { "l1_tune", 40 }, { "l1_decay", 0.4f }, { "l1_penv", 22 }, { "l1_ptime", 30 }, { "l1_drive", 0.35f },
+    } },
+    { "RUMBLE", "THUNDER ROLL", {
+        { "rb_amount", 0.75f }, { "rb_decay", 0.7f }, { "rb_lowpass", 220 }, { "rb_duck", 0.8f },
+        { "od_mode", 0 }, { "od_drive", 0.55f }, { "od_tone", 0.5f }, { "od_mix", 0.6f },
+    } },
+    { "RUMBLE", "CAVE SYSTEM", {
+        { "rb_amount", 0.65f }, { "rb_decay", 0.95f }, { "rb_lowpass", 160 }, { "rb_duck", 0.85f },
+    } },
+    { "RUMBLE", "GROWL PUMP", {
+        { "rb_amount", 0.8f }, { "rb_decay", 0.6f }, { "rb_lowpass", 300 }, { "rb_duck", 0.95f },
+        { "od_mode", 1 }, { "od_drive", 0.5f }, { "od_tone", 0.5f }, { "od_mix", 0.5f },
+    } },
+    { "RUMBLE", "TECTONIC", {
+        { "l1_tune", 38 }, { "l1_decay", 0.5f }, { "l1_penv", 26 }, { "l1_ptime", 34 }, { "l1_drive", 0.45f },
+        { "rb_amount", 0.7f }, { "rb_decay", 0.8f }, { "rb_lowpass", 120 }, { "rb_duck", 0.85f },
+    } },
+    { "RUMBLE", "FOGGY BASEMENT", {
+        { "rb_amount", 0.6f }, { "rb_decay", 0.75f }, { "rb_lowpass", 180 }, { "rb_duck", 0.7f },
+        { "st_width", 0.25f }, { "st_time", 300 }, { "st_feedback", 0.3f }, { "st_wet", 0.04f },
+    } },
+    { "RUMBLE", "ROLLING STOCK", {
+        { "l1_tune", 45 }, { "l1_decay", 0.38f }, { "l1_penv", 24 }, { "l1_ptime", 26 }, { "l1_drive", 0.5f },
+        { "rb_amount", 0.7f }, { "rb_decay", 0.65f }, { "rb_lowpass", 200 }, { "rb_duck", 0.9f },
+    } },
+    { "RUMBLE", "DIRTY RUMBLE", {
+        { "bc_crush", 0.25f }, { "bc_rate", 18000 }, { "bc_cutoff", 9000 }, { "bc_reso", 0.3f },
+        { "rb_amount", 0.75f }, { "rb_decay", 0.7f }, { "rb_lowpass", 260 }, { "rb_duck", 0.85f },
+    } },
+    { "RUMBLE", "MAXIMUM LOW END", {
+        { "rb_amount", 0.9f }, { "rb_decay", 0.8f }, { "rb_lowpass", 150 }, { "rb_duck", 0.9f },
+        { "eq_low", 4 }, { "eq_lowmid", -3 }, { "eq_highmid", 0 }, { "eq_high", -2 },
+    } },
+    { "PEAK TIME", "MAIN STAGE", {} },
+    { "PEAK TIME", "HANDS UP", {
+        { "l3_tune", 5500 }, { "l3_decay", 0.01f }, { "l3_color", 0.6f }, { "l3_vol", 0.45f },
+    } },
+    { "PEAK TIME", "FESTIVAL PUNCH", {
+        { "l2_tune", 190 }, { "l2_decay", 0.09f }, { "l2_vol", 0.7f }, { "l2_drive", 0.45f },
+        { "eq_low", 2 }, { "eq_lowmid", -2 }, { "eq_highmid", 2.5f }, { "eq_high", 1 },
+    } },
+    { "PEAK TIME", "LASER ROOM", {
+        { "st_width", 0.35f }, { "st_time", 250 }, { "st_feedback", 0.3f }, { "st_wet", 0.06f },
+    } },
+    { "PEAK TIME", "BIG ROOM WEIGHT", {
+        { "l1_tune", 48 }, { "l1_decay", 0.6f }, { "l1_penv", 26 }, { "l1_ptime", 40 }, { "l1_drive", 0.35f },
+        { "rb_amount", 0.25f }, { "rb_decay", 0.6f }, { "rb_lowpass", 150 }, { "rb_duck", 0.8f },
+    } },
+    { "PEAK TIME", "DROP ZONE", {
+        { "od_mode", 0 }, { "od_drive", 0.45f }, { "od_tone", 0.6f }, { "od_mix", 0.5f },
+        { "lm_ceiling", -0.3f }, { "lm_release", 50 }, { "lm_drive", 3 },
+    } },
+    { "PEAK TIME", "STROBE", {
+        { "l1_tune", 55 }, { "l1_decay", 0.35f }, { "l1_penv", 28 }, { "l1_ptime", 26 }, { "l1_drive", 0.35f },
+        { "l3_tune", 6500 }, { "l3_decay", 0.007f }, { "l3_color", 0.7f }, { "l3_vol", 0.4f },
+    } },
+    { "PEAK TIME", "CLOSING TIME", {
+        { "l1_tune", 47 }, { "l1_decay", 0.65f }, { "l1_penv", 22 }, { "l1_ptime", 38 }, { "l1_drive", 0.25f },
+    } },
+    { "PEAK TIME", "CROWD CONTROL", {
+        { "od_mode", 1 }, { "od_drive", 0.4f }, { "od_tone", 0.65f }, { "od_mix", 0.45f },
+    } },
+    { "PEAK TIME", "ARENA", {
+        { "rb_amount", 0.3f }, { "rb_decay", 0.7f }, { "rb_lowpass", 190 }, { "rb_duck", 0.8f },
+        { "st_width", 0.25f }, { "st_time", 400 }, { "st_feedback", 0.3f }, { "st_wet", 0.04f },
+    } },
+    { "ACID", "SQUELCH KICK", {} },
+    { "ACID", "RESONANCE BITE", {
+        { "bc_crush", 0 }, { "bc_rate", 48000 }, { "bc_cutoff", 2600 }, { "bc_reso", 0.75f },
+    } },
+    { "ACID", "LINE 303", {
+        { "l2_tune", 260 }, { "l2_decay", 0.11f }, { "l2_vol", 0.75f }, { "l2_drive", 0.65f },
+        { "bc_crush", 0 }, { "bc_rate", 48000 }, { "bc_cutoff", 4200 }, { "bc_reso", 0.65f },
+    } },
+    { "ACID", "ACID RAIN", {
+        { "st_width", 0.35f }, { "st_time", 210 }, { "st_feedback", 0.5f }, { "st_wet", 0.14f },
+    } },
+    { "ACID", "TOXIC", { { "od_mode", 3 }, { "od_drive", 0.7f }, { "od_tone", 0.6f }, { "od_mix", 0.65f } } },
+    { "ACID", "SMILEY FACE", {
+        { "l1_tune", 52 }, { "l1_decay", 0.36f }, { "l1_penv", 28 }, { "l1_ptime", 22 }, { "l1_drive", 0.55f },
+        { "bc_crush", 0 }, { "bc_rate", 48000 }, { "bc_cutoff", 5000 }, { "bc_reso", 0.6f },
+    } },
+    { "ACID", "ACID HOUSE BOX", {
+        { "od_mode", 0 }, { "od_drive", 0.4f }, { "od_tone", 0.55f }, { "od_mix", 0.45f },
+        { "bc_crush", 0 }, { "bc_rate", 48000 }, { "bc_cutoff", 3000 }, { "bc_reso", 0.5f },
+    } },
+    { "ACID", "SILVER BOX", {
+        { "bc_crush", 0.15f }, { "bc_rate", 30000 }, { "bc_cutoff", 3800 }, { "bc_reso", 0.7f },
+    } },
+    { "BERLIN", "BOILER HALL", {} },
+    { "BERLIN", "KAR AFTER", {
+        { "l1_tune", 48 }, { "l1_decay", 0.55f }, { "l1_penv", 16 }, { "l1_ptime", 30 }, { "l1_drive", 0.12f },
+        { "l2_tune", 150 }, { "l2_decay", 0.05f }, { "l2_vol", 0.35f }, { "l2_drive", 0.15f },
+        { "l3_tune", 4000 }, { "l3_decay", 0.006f }, { "l3_color", 0.4f }, { "l3_vol", 0.2f },
+        { "od_mode", 0 }, { "od_drive", 0.12f }, { "od_tone", 0.5f }, { "od_mix", 0.2f },
+        { "rb_amount", 0.2f }, { "rb_decay", 0.7f }, { "rb_lowpass", 160 }, { "rb_duck", 0.8f },
+        { "st_width", 0.3f }, { "st_time", 375 }, { "st_feedback", 0.35f }, { "st_wet", 0.07f },
+        { "eq_low", 1.5f }, { "eq_lowmid", -1 }, { "eq_highmid", 0 }, { "eq_high", 0.5f },
+    } },
+    { "BERLIN", "VAULT DOOR", {
+        { "od_mode", 0 }, { "od_drive", 0.45f }, { "od_tone", 0.45f }, { "od_mix", 0.5f },
+        { "rb_amount", 0.45f }, { "rb_decay", 0.85f }, { "rb_lowpass", 190 }, { "rb_duck", 0.8f },
+    } },
+    { "BERLIN", "DARK ROOM", {
+        { "eq_low", 2 }, { "eq_lowmid", -2 }, { "eq_highmid", -1 }, { "eq_high", -3 },
+        { "l3_tune", 2600 }, { "l3_decay", 0.012f }, { "l3_color", 0.25f }, { "l3_vol", 0.2f },
+    } },
+    { "BERLIN", "U-BAHN", { { "st_width", 0.3f }, { "st_time", 280 }, { "st_feedback", 0.4f }, { "st_wet", 0.08f } } },
+    { "BERLIN", "KAR TO BERLIN", {
+        { "l1_tune", 45 }, { "l1_decay", 0.75f }, { "l1_penv", 20 }, { "l1_ptime", 38 }, { "l1_drive", 0.2f },
+        { "l2_tune", 140 }, { "l2_decay", 0.08f }, { "l2_vol", 0.4f }, { "l2_drive", 0.2f },
+        { "l3_tune", 2800 }, { "l3_decay", 0.01f }, { "l3_color", 0.3f }, { "l3_vol", 0.22f },
+        { "od_mode", 0 }, { "od_drive", 0.2f }, { "od_tone", 0.45f }, { "od_mix", 0.3f },
+        { "rb_amount", 0.3f }, { "rb_decay", 0.8f }, { "rb_lowpass", 180 }, { "rb_duck", 0.8f },
+        { "eq_low", 2 }, { "eq_lowmid", -1.5f }, { "eq_highmid", 0 }, { "eq_high", -1 },
+    } },
+    { "BERLIN", "LONG NIGHT", {
+        { "l1_tune", 42 }, { "l1_decay", 1 }, { "l1_penv", 20 }, { "l1_ptime", 46 }, { "l1_drive", 0.3f },
+        { "rb_amount", 0.4f }, { "rb_decay", 0.9f }, { "rb_lowpass", 160 }, { "rb_duck", 0.8f },
+    } },
+    { "BERLIN", "CONCRETE WALLS", {
+        { "od_mode", 1 }, { "od_drive", 0.35f }, { "od_tone", 0.5f }, { "od_mix", 0.45f },
+    } },
+    { "MINIMAL", "TIGHT CLICK", {} },
+    { "MINIMAL", "MICRO KICK", {
+        { "l1_tune", 58 }, { "l1_decay", 0.22f }, { "l1_penv", 18 }, { "l1_ptime", 14 }, { "l1_drive", 0.1f },
+        { "l3_tune", 7500 }, { "l3_decay", 0.004f }, { "l3_color", 0.7f }, { "l3_vol", 0.3f },
+    } },
+    { "MINIMAL", "KAR ALIVE", {
+        { "l1_tune", 54 }, { "l1_decay", 0.32f }, { "l1_penv", 24 }, { "l1_ptime", 20 }, { "l1_drive", 0.15f },
+        { "l2_tune", 200 }, { "l2_decay", 0.05f }, { "l2_vol", 0.5f }, { "l2_drive", 0.2f },
+        { "l3_tune", 6500 }, { "l3_decay", 0.006f }, { "l3_color", 0.7f }, { "l3_vol", 0.4f },
+        { "st_width", 0.25f }, { "st_time", 250 }, { "st_feedback", 0.3f }, { "st_wet", 0 },
+        { "eq_low", 1 }, { "eq_lowmid", -1 }, { "eq_highmid", 2 }, { "eq_high", 1.5f },
+    } },
+    { "MINIMAL", "ROUND BUMP", {
+        { "l1_tune", 52 }, { "l1_decay", 0.35f }, { "l1_penv", 16 }, { "l1_ptime", 24 }, { "l1_drive", 0.15f },
+    } },
+    { "MINIMAL", "CLICKY", { { "l3_tune", 8500 }, { "l3_decay", 0.005f }, { "l3_color", 0.85f }, { "l3_vol", 0.4f } } },
+    { "MINIMAL", "KAR UNIQUE", {
+        { "l1_tune", 52 }, { "l1_decay", 0.3f }, { "l1_penv", 18 }, { "l1_ptime", 18 }, { "l1_drive", 0.1f },
+        { "l2_tune", 260 }, { "l2_decay", 0.06f }, { "l2_vol", 0.55f }, { "l2_drive", 0.15f }, { "l2_penv", 14 },
+        { "l3_tune", 1800 }, { "l3_decay", 0.012f }, { "l3_color", 0.85f }, { "l3_vol", 0.35f },
+        { "od_mode", 2 }, { "od_drive", 0.15f }, { "od_tone", 0.5f }, { "od_mix", 0.25f },
+        { "st_width", 0.2f }, { "st_time", 190 }, { "st_feedback", 0.3f }, { "st_wet", 0.05f },
+    } },
+    { "MINIMAL", "SHORT AND SWEET", {
+        { "l1_tune", 56 }, { "l1_decay", 0.2f }, { "l1_penv", 22 }, { "l1_ptime", 16 }, { "l1_drive", 0.2f },
+    } },
+    { "MINIMAL", "GHOST KICK", {
+        { "l1_vol", 0.7f },
+        { "l3_tune", 5000 }, { "l3_decay", 0.004f }, { "l3_color", 0.5f }, { "l3_vol", 0.2f },
+    } },
+    { "DETROIT", "MOTOR CITY", {} },
+    { "DETROIT", "KARUN 2000", {
+        { "l1_tune", 50 }, { "l1_decay", 0.5f }, { "l1_penv", 24 }, { "l1_ptime", 28 }, { "l1_drive", 0.25f },
+        { "l2_tune", 170 }, { "l2_decay", 0.07f }, { "l2_vol", 0.5f }, { "l2_drive", 0.25f },
+        { "l3_tune", 4200 }, { "l3_decay", 0.008f }, { "l3_color", 0.5f }, { "l3_vol", 0.3f },
+        { "od_mode", 0 }, { "od_drive", 0.25f }, { "od_tone", 0.5f }, { "od_mix", 0.35f },
+        { "rb_amount", 0.15f }, { "rb_decay", 0.6f }, { "rb_lowpass", 170 }, { "rb_duck", 0.8f },
+        { "st_width", 0.25f }, { "st_time", 375 }, { "st_feedback", 0.35f }, { "st_wet", 0.06f },
+        { "eq_low", 1.5f }, { "eq_lowmid", -1 }, { "eq_highmid", 1 }, { "eq_high", 0 },
+    } },
+    { "DETROIT", "DUB CHAMBER", {
+        { "st_width", 0.4f }, { "st_time", 450 }, { "st_feedback", 0.55f }, { "st_wet", 0.22f },
+        { "rb_amount", 0.3f }, { "rb_decay", 0.7f }, { "rb_lowpass", 160 }, { "rb_duck", 0.7f },
+    } },
+    { "DETROIT", "KAR COME BACK", {
+        { "l1_tune", 47 }, { "l1_decay", 0.6f }, { "l1_penv", 22 }, { "l1_ptime", 32 }, { "l1_drive", 0.2f },
+        { "st_width", 0.45f }, { "st_time", 375 }, { "st_feedback", 0.62f }, { "st_wet", 0.24f },
+        { "rb_amount", 0.25f }, { "rb_decay", 0.7f }, { "rb_lowpass", 170 }, { "rb_duck", 0.75f },
+        { "od_mode", 0 }, { "od_drive", 0.25f }, { "od_tone", 0.4f }, { "od_mix", 0.3f },
+        { "eq_low", 1 }, { "eq_lowmid", -1 }, { "eq_highmid", 0.5f }, { "eq_high", -2 },
+    } },
+    { "DETROIT", "WARM VINYL", {
+        { "bc_crush", 0.2f }, { "bc_rate", 22000 }, { "bc_cutoff", 9000 }, { "bc_reso", 0.2f },
+        { "eq_low", 1.5f }, { "eq_lowmid", 0 }, { "eq_highmid", -1 }, { "eq_high", -3 },
+    } },
+    { "DETROIT", "DEEP SPACE", {
+        { "l1_tune", 44 }, { "l1_decay", 0.8f }, { "l1_penv", 20 }, { "l1_ptime", 40 }, { "l1_drive", 0.2f },
+    } },
+    { "HARDGROOVE", "GROOVE HAMMER", {} },
+    { "HARDGROOVE", "BOUNCE CASTLE", {
+        { "l1_tune", 56 }, { "l1_decay", 0.3f }, { "l1_penv", 26 }, { "l1_ptime", 22 }, { "l1_drive", 0.5f },
+    } },
+    { "HARDGROOVE", "LOOP CUTTER", {
+        { "l3_tune", 6500 }, { "l3_decay", 0.008f }, { "l3_color", 0.75f }, { "l3_vol", 0.5f },
+    } },
+    { "HARDGROOVE", "PERCUSSIVE", {
+        { "l2_tune", 210 }, { "l2_decay", 0.06f }, { "l2_vol", 0.75f }, { "l2_drive", 0.55f },
+    } },
+    { "HARDGROOVE", "DRIVE TIME", {
+        { "od_mode", 1 }, { "od_drive", 0.6f }, { "od_tone", 0.65f }, { "od_mix", 0.6f },
+    } },
+    { "HARDGROOVE", "SWING MACHINE", {
+        { "st_width", 0.25f }, { "st_time", 180 }, { "st_feedback", 0.3f }, { "st_wet", 0.05f },
+    } },
+    { "GABBER", "ROTTERDAM", {} },
+    { "GABBER", "THUNDERDOME", {
+        { "l1_tune", 60 }, { "l1_decay", 0.55f }, { "l1_penv", 40 }, { "l1_ptime", 34 }, { "l1_drive", 1 },
+    } },
+    { "GABBER", "HAKKUH", { { "od_mode", 1 }, { "od_drive", 1 }, { "od_tone", 0.75f }, { "od_mix", 1 } } },
+    { "GABBER", "TERROR", {
+        { "l1_tune", 64 }, { "l1_decay", 0.4f }, { "l1_penv", 36 }, { "l1_ptime", 24 }, { "l1_drive", 1 },
+        { "lm_ceiling", -0.5f }, { "lm_release", 30 }, { "lm_drive", 8 },
+    } },
+    { "GABBER", "MAINSTREAM HARDCORE", {
+        { "od_mode", 3 }, { "od_drive", 0.85f }, { "od_tone", 0.6f }, { "od_mix", 0.9f },
+        { "rb_amount", 0.15f }, { "rb_decay", 0.5f }, { "rb_lowpass", 250 }, { "rb_duck", 0.9f },
+    } },
+    { "GABBER", "INDUSTRIAL HARDCORE", {
+        { "bc_crush", 0.3f }, { "bc_rate", 16000 }, { "bc_cutoff", 9000 }, { "bc_reso", 0.35f },
+    } },
+    { "MELODIC", "SOFT GLOW", {} },
+    { "MELODIC", "AFTERHOUR", {
+        { "l1_tune", 43 }, { "l1_decay", 1 }, { "l1_penv", 16 }, { "l1_ptime", 50 }, { "l1_drive", 0.15f },
+    } },
+    { "MELODIC", "DEAD MAN KAR", {
+        { "l1_tune", 41 }, { "l1_decay", 1.1f }, { "l1_penv", 14 }, { "l1_ptime", 55 }, { "l1_drive", 0.12f },
+        { "l2_tune", 110 }, { "l2_decay", 0.08f }, { "l2_vol", 0.3f }, { "l2_drive", 0.1f },
+        { "l3_tune", 1800 }, { "l3_decay", 0.01f }, { "l3_color", 0.15f }, { "l3_vol", 0.12f },
+        { "od_mode", 0 }, { "od_drive", 0.12f }, { "od_tone", 0.35f }, { "od_mix", 0.2f },
+        { "rb_amount", 0.25f }, { "rb_decay", 0.85f }, { "rb_lowpass", 110 }, { "rb_duck", 0.85f },
+        { "st_width", 0.2f }, { "st_time", 500 }, { "st_feedback", 0.3f }, { "st_wet", 0.05f },
+        { "eq_low", 2 }, { "eq_lowmid", -1 }, { "eq_highmid", -1 }, { "eq_high", -3 },
+    } },
+    { "MELODIC", "VELVET", { { "od_mode", 0 }, { "od_drive", 0.25f }, { "od_tone", 0.4f }, { "od_mix", 0.35f } } },
+    { "MELODIC", "HORIZON", {
+        { "st_width", 0.4f }, { "st_time", 500 }, { "st_feedback", 0.35f }, { "st_wet", 0.08f },
+    } },
+    { "MELODIC", "KAR FOREVER", {
+        { "l1_tune", 44 }, { "l1_decay", 1.4f }, { "l1_penv", 18 }, { "l1_ptime", 50 }, { "l1_drive", 0.15f },
+        { "rb_amount", 0.3f }, { "rb_decay", 0.9f }, { "rb_lowpass", 110 }, { "rb_duck", 0.85f },
+        { "st_width", 0.4f }, { "st_time", 500 }, { "st_feedback", 0.5f }, { "st_wet", 0.12f },
+        { "l3_tune", 3500 }, { "l3_decay", 0.007f }, { "l3_color", 0.3f }, { "l3_vol", 0.18f },
+    } },
+    { "LO-FI", "DUST KICK", {} },
+    { "LO-FI", "8 BIT BOMB", {
+        { "bc_crush", 0.75f }, { "bc_rate", 6000 }, { "bc_cutoff", 7000 }, { "bc_reso", 0.2f },
+    } },
+    { "LO-FI", "KAR 'N BASE", {
+        { "l1_tune", 42 }, { "l1_decay", 0.65f }, { "l1_penv", 18 }, { "l1_ptime", 34 }, { "l1_drive", 0.2f },
+        { "l2_tune", 120 }, { "l2_decay", 0.06f }, { "l2_vol", 0.35f }, { "l2_drive", 0.15f },
+        { "l3_tune", 2200 }, { "l3_decay", 0.008f }, { "l3_color", 0.2f }, { "l3_vol", 0.15f },
+        { "od_mode", 0 }, { "od_drive", 0.2f }, { "od_tone", 0.4f }, { "od_mix", 0.3f },
+        { "bc_crush", 0.25f }, { "bc_rate", 16000 }, { "bc_cutoff", 5000 }, { "bc_reso", 0.15f },
+        { "eq_low", 3 }, { "eq_lowmid", -1 }, { "eq_highmid", -1 }, { "eq_high", -3 },
+    } },
+    { "LO-FI", "BROKEN SPEAKER", { { "od_mode", 3 }, { "od_drive", 0.6f }, { "od_tone", 0.4f }, { "od_mix", 0.6f } } },
+    { "LO-FI", "SAMPLER 12", {
+        { "bc_crush", 0.42f }, { "bc_rate", 26000 }, { "bc_cutoff", 11000 }, { "bc_reso", 0.1f },
+    } },
+    { "LO-FI", "LAST KAR", {
+        { "l1_tune", 46 }, { "l1_decay", 0.7f }, { "l1_penv", 20 }, { "l1_ptime", 36 }, { "l1_drive", 0.3f },
+        { "bc_crush", 0.35f }, { "bc_rate", 14000 }, { "bc_cutoff", 4500 }, { "bc_reso", 0.2f },
+        { "od_mode", 2 }, { "od_drive", 0.35f }, { "od_tone", 0.4f }, { "od_mix", 0.4f },
+        { "st_width", 0.25f }, { "st_time", 450 }, { "st_feedback", 0.4f }, { "st_wet", 0.1f },
+        { "eq_low", 2 }, { "eq_lowmid", 0 }, { "eq_highmid", -1 }, { "eq_high", -4 },
+        { "l3_tune", 2600 }, { "l3_decay", 0.01f }, { "l3_color", 0.2f }, { "l3_vol", 0.22f },
+    } },
+};
 // clang-format on
 
-const FactoryEntry kFactoryEntries[] = {
-    { "HARD TECHNO", "WAREHOUSE HAMMER", nullptr },
-    { "HARD TECHNO", "BUNKER PRESSURE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 44, 0.6f, 28, 30, 0.65f);
-          setRumble(v, 0.4f, 0.7f, 150, 0.8f);
-      } },
-    { "HARD TECHNO", "STEEL TOE",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 1, 0.6f, 0.65f, 0.65f);
-          setLayer3(v, 5200, 0.01f, 0.7f, 0.5f);
-      } },
-    { "HARD TECHNO", "TUNNEL VISION",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 42, 0.7f, 22, 36, 0.5f);
-          setStereo(v, 0.2f, 333, 0.35f, 0.06f);
-      } },
-    { "HARD TECHNO", "FAST FORWARD 150",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 50, 0.34f, 30, 20, 0.6f);
-          setLayer2(v, 190, 0.06f, 0.7f, 0.6f);
-      } },
-    { "HARD TECHNO", "CONCRETE FLOOR",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 0, 0.7f, 0.5f, 0.7f);
-          setEq(v, 3, -3, 1, -1);
-      } },
-    { "SCHRANZ", "ACID PEAK SLAMMER",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 3, 0.85f, 0.7f, 0.85f);
-          setDirt(v, 0.15f, 48000, 4200, 0.6f);
-          setLayer2(v, 230, 0.08f, 0.8f, 0.85f);
-      } },
-    { "SCHRANZ", "SCHLAGWERK", nullptr },
-    { "SCHRANZ", "METAL TOOL",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 1, 0.8f, 0.75f, 0.85f);
-          setLayer3(v, 7000, 0.01f, 0.85f, 0.55f);
-      } },
-    { "SCHRANZ", "HAMBURG NIGHTS",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 48, 0.42f, 28, 24, 0.75f);
-          setRumble(v, 0.2f, 0.6f, 180, 0.8f);
-      } },
-    { "SCHRANZ", "LOOP DESTROYER",
-      [](ParamValues& v)
-      {
-          setDirt(v, 0.3f, 20000, 12000, 0.3f);
-          setOverdrive(v, 3, 0.9f, 0.6f, 0.9f);
-      } },
-    { "SCHRANZ", "BRUTAL BOUNCE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 54, 0.3f, 34, 18, 0.85f);
-          setLayer2(v, 250, 0.06f, 0.75f, 0.8f);
-      } },
-    { "SCHRANZ", "SHOCK THERAPY",
-      [](ParamValues& v)
-      {
-          setLayer3(v, 6200, 0.016f, 0.9f, 0.6f);
-          set(v, "l3_drive", 0.8f);
-      } },
-    { "SCHRANZ", "RAW CUTTER",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 1, 0.7f, 0.8f, 0.75f);
-          setEq(v, 0, -2, 4, 2);
-      } },
-    { "SCHRANZ", "TOOL TIME 155",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 52, 0.33f, 30, 20, 0.8f);
-          set(v, "cp_thresh", -18);
-          set(v, "cp_ratio", 8);
-          set(v, "cp_attack", 4);
-          set(v, "cp_release", 70);
-          set(v, "cp_makeup", 5);
-      } },
-    { "SCHRANZ", "CHAINSAW KICK",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 3, 1, 0.75f, 0.9f);
-          setDirt(v, 0.2f, 24000, 20000, 0.1f);
-      } },
-    { "INDUSTRIAL", "FACTORY FLOOR", nullptr },
-    { "INDUSTRIAL", "RUSTED PIPE", [](ParamValues& v) { setDirt(v, 0.45f, 11000, 7000, 0.45f); } },
-    { "INDUSTRIAL", "PRESS MACHINE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 40, 0.8f, 26, 38, 0.7f);
-          setRumble(v, 0.55f, 0.8f, 200, 0.8f);
-      } },
-    { "INDUSTRIAL", "SPARK GENERATOR",
-      [](ParamValues& v)
-      {
-          setLayer3(v, 8000, 0.02f, 0.8f, 0.5f);
-          set(v, "l3_drive", 0.7f);
-      } },
-    { "INDUSTRIAL", "BLACK SMOKE",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 3, 0.7f, 0.4f, 0.7f);
-          setEq(v, 3, -2, 0, -3);
-      } },
-    { "INDUSTRIAL", "IRON LUNG", [](ParamValues& v) { setStereo(v, 0.45f, 240, 0.5f, 0.15f); } },
-    { "INDUSTRIAL", "SIGNAL LOSS", [](ParamValues& v) { setDirt(v, 0.6f, 6000, 5000, 0.5f); } },
-    { "INDUSTRIAL", "BOLT GUN",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 50, 0.4f, 32, 18, 0.8f);
-          setLayer2(v, 200, 0.05f, 0.7f, 0.8f);
-      } },
-    { "INDUSTRIAL", "ASSEMBLY LINE",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 1, 0.55f, 0.6f, 0.6f);
-          setRumble(v, 0.3f, 0.6f, 250, 0.7f);
-      } },
-    { "INDUSTRIAL", "POWER STATION",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 43, 0.9f, 20, 45, 0.55f);
-          setLimiter(v, -0.3f, 90, 4);
-      } },
-    { "RUMBLE", "DEEP RUMBLE", nullptr },
-    { "RUMBLE", "SUBTERRANEAN",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.85f, 0.85f, 110, 0.9f);
-          setLayer1(v, 40, 0.4f, 22, 30, 0.35f);
-      } },
-    { "RUMBLE", "THUNDER ROLL",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.75f, 0.7f, 220, 0.8f);
-          setOverdrive(v, 0, 0.55f, 0.5f, 0.6f);
-      } },
-    { "RUMBLE", "CAVE SYSTEM", [](ParamValues& v) { setRumble(v, 0.65f, 0.95f, 160, 0.85f); } },
-    { "RUMBLE", "GROWL PUMP",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.8f, 0.6f, 300, 0.95f);
-          setOverdrive(v, 1, 0.5f, 0.5f, 0.5f);
-      } },
-    { "RUMBLE", "TECTONIC",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 38, 0.5f, 26, 34, 0.45f);
-          setRumble(v, 0.7f, 0.8f, 120, 0.85f);
-      } },
-    { "RUMBLE", "FOGGY BASEMENT",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.6f, 0.75f, 180, 0.7f);
-          setStereo(v, 0.25f, 300, 0.3f, 0.04f);
-      } },
-    { "RUMBLE", "ROLLING STOCK",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 45, 0.38f, 24, 26, 0.5f);
-          setRumble(v, 0.7f, 0.65f, 200, 0.9f);
-      } },
-    { "RUMBLE", "DIRTY RUMBLE",
-      [](ParamValues& v)
-      {
-          setDirt(v, 0.25f, 18000, 9000, 0.3f);
-          setRumble(v, 0.75f, 0.7f, 260, 0.85f);
-      } },
-    { "RUMBLE", "MAXIMUM LOW END",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.9f, 0.8f, 150, 0.9f);
-          setEq(v, 4, -3, 0, -2);
-      } },
-    { "PEAK TIME", "MAIN STAGE", nullptr },
-    { "PEAK TIME", "HANDS UP", [](ParamValues& v) { setLayer3(v, 5500, 0.01f, 0.6f, 0.45f); } },
-    { "PEAK TIME", "FESTIVAL PUNCH",
-      [](ParamValues& v)
-      {
-          setLayer2(v, 190, 0.09f, 0.7f, 0.45f);
-          setEq(v, 2, -2, 2.5f, 1);
-      } },
-    { "PEAK TIME", "LASER ROOM", [](ParamValues& v) { setStereo(v, 0.35f, 250, 0.3f, 0.06f); } },
-    { "PEAK TIME", "BIG ROOM WEIGHT",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 48, 0.6f, 26, 40, 0.35f);
-          setRumble(v, 0.25f, 0.6f, 150, 0.8f);
-      } },
-    { "PEAK TIME", "DROP ZONE",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 0, 0.45f, 0.6f, 0.5f);
-          setLimiter(v, -0.3f, 50, 3);
-      } },
-    { "PEAK TIME", "STROBE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 55, 0.35f, 28, 26, 0.35f);
-          setLayer3(v, 6500, 0.007f, 0.7f, 0.4f);
-      } },
-    { "PEAK TIME", "CLOSING TIME", [](ParamValues& v) { setLayer1(v, 47, 0.65f, 22, 38, 0.25f); } },
-    { "PEAK TIME", "CROWD CONTROL", [](ParamValues& v) { setOverdrive(v, 1, 0.4f, 0.65f, 0.45f); } },
-    { "PEAK TIME", "ARENA",
-      [](ParamValues& v)
-      {
-          setRumble(v, 0.3f, 0.7f, 190, 0.8f);
-          setStereo(v, 0.25f, 400, 0.3f, 0.04f);
-      } },
-    { "ACID", "SQUELCH KICK", nullptr },
-    { "ACID", "RESONANCE BITE", [](ParamValues& v) { setDirt(v, 0, 48000, 2600, 0.75f); } },
-    { "ACID", "LINE 303",
-      [](ParamValues& v)
-      {
-          setLayer2(v, 260, 0.11f, 0.75f, 0.65f);
-          setDirt(v, 0, 48000, 4200, 0.65f);
-      } },
-    { "ACID", "ACID RAIN", [](ParamValues& v) { setStereo(v, 0.35f, 210, 0.5f, 0.14f); } },
-    { "ACID", "TOXIC", [](ParamValues& v) { setOverdrive(v, 3, 0.7f, 0.6f, 0.65f); } },
-    { "ACID", "SMILEY FACE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 52, 0.36f, 28, 22, 0.55f);
-          setDirt(v, 0, 48000, 5000, 0.6f);
-      } },
-    { "ACID", "ACID HOUSE BOX",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 0, 0.4f, 0.55f, 0.45f);
-          setDirt(v, 0, 48000, 3000, 0.5f);
-      } },
-    { "ACID", "SILVER BOX", [](ParamValues& v) { setDirt(v, 0.15f, 30000, 3800, 0.7f); } },
-    { "BERLIN", "BOILER HALL", nullptr },
-    { "BERLIN", "KAR AFTER",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 48, 0.55f, 16, 30, 0.12f);
-          setLayer2(v, 150, 0.05f, 0.35f, 0.15f);
-          setLayer3(v, 4000, 0.006f, 0.4f, 0.2f);
-          setOverdrive(v, 0, 0.12f, 0.5f, 0.2f);
-          setRumble(v, 0.2f, 0.7f, 160, 0.8f);
-          setStereo(v, 0.3f, 375, 0.35f, 0.07f);
-          setEq(v, 1.5f, -1, 0, 0.5f);
-      } },
-    { "BERLIN", "VAULT DOOR",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 0, 0.45f, 0.45f, 0.5f);
-          setRumble(v, 0.45f, 0.85f, 190, 0.8f);
-      } },
-    { "BERLIN", "DARK ROOM",
-      [](ParamValues& v)
-      {
-          setEq(v, 2, -2, -1, -3);
-          setLayer3(v, 2600, 0.012f, 0.25f, 0.2f);
-      } },
-    { "BERLIN", "U-BAHN", [](ParamValues& v) { setStereo(v, 0.3f, 280, 0.4f, 0.08f); } },
-    { "BERLIN", "KAR TO BERLIN",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 45, 0.75f, 20, 38, 0.2f);
-          setLayer2(v, 140, 0.08f, 0.4f, 0.2f);
-          setLayer3(v, 2800, 0.01f, 0.3f, 0.22f);
-          setOverdrive(v, 0, 0.2f, 0.45f, 0.3f);
-          setRumble(v, 0.3f, 0.8f, 180, 0.8f);
-          setEq(v, 2, -1.5f, 0, -1);
-      } },
-    { "BERLIN", "LONG NIGHT",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 42, 1, 20, 46, 0.3f);
-          setRumble(v, 0.4f, 0.9f, 160, 0.8f);
-      } },
-    { "BERLIN", "CONCRETE WALLS", [](ParamValues& v) { setOverdrive(v, 1, 0.35f, 0.5f, 0.45f); } },
-    { "MINIMAL", "TIGHT CLICK", nullptr },
-    { "MINIMAL", "MICRO KICK",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 58, 0.22f, 18, 14, 0.1f);
-          setLayer3(v, 7500, 0.004f, 0.7f, 0.3f);
-      } },
-    { "MINIMAL", "KAR ALIVE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 54, 0.32f, 24, 20, 0.15f);
-          setLayer2(v, 200, 0.05f, 0.5f, 0.2f);
-          setLayer3(v, 6500, 0.006f, 0.7f, 0.4f);
-          setStereo(v, 0.25f, 250, 0.3f, 0);
-          setEq(v, 1, -1, 2, 1.5f);
-      } },
-    { "MINIMAL", "ROUND BUMP", [](ParamValues& v) { setLayer1(v, 52, 0.35f, 16, 24, 0.15f); } },
-    { "MINIMAL", "CLICKY", [](ParamValues& v) { setLayer3(v, 8500, 0.005f, 0.85f, 0.4f); } },
-    { "MINIMAL", "KAR UNIQUE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 52, 0.3f, 18, 18, 0.1f);
-          setLayer2(v, 260, 0.06f, 0.55f, 0.15f);
-          set(v, "l2_penv", 14);
-          setLayer3(v, 1800, 0.012f, 0.85f, 0.35f);
-          setOverdrive(v, 2, 0.15f, 0.5f, 0.25f);
-          setStereo(v, 0.2f, 190, 0.3f, 0.05f);
-      } },
-    { "MINIMAL", "SHORT AND SWEET", [](ParamValues& v) { setLayer1(v, 56, 0.2f, 22, 16, 0.2f); } },
-    { "MINIMAL", "GHOST KICK",
-      [](ParamValues& v)
-      {
-          set(v, "l1_vol", 0.7f);
-          setLayer3(v, 5000, 0.004f, 0.5f, 0.2f);
-      } },
-    { "DETROIT", "MOTOR CITY", nullptr },
-    { "DETROIT", "KARUN 2000",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 50, 0.5f, 24, 28, 0.25f);
-          setLayer2(v, 170, 0.07f, 0.5f, 0.25f);
-          setLayer3(v, 4200, 0.008f, 0.5f, 0.3f);
-          setOverdrive(v, 0, 0.25f, 0.5f, 0.35f);
-          setRumble(v, 0.15f, 0.6f, 170, 0.8f);
-          setStereo(v, 0.25f, 375, 0.35f, 0.06f);
-          setEq(v, 1.5f, -1, 1, 0);
-      } },
-    { "DETROIT", "DUB CHAMBER",
-      [](ParamValues& v)
-      {
-          setStereo(v, 0.4f, 450, 0.55f, 0.22f);
-          setRumble(v, 0.3f, 0.7f, 160, 0.7f);
-      } },
-    { "DETROIT", "KAR COME BACK",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 47, 0.6f, 22, 32, 0.2f);
-          setStereo(v, 0.45f, 375, 0.62f, 0.24f);
-          setRumble(v, 0.25f, 0.7f, 170, 0.75f);
-          setOverdrive(v, 0, 0.25f, 0.4f, 0.3f);
-          setEq(v, 1, -1, 0.5f, -2);
-      } },
-    { "DETROIT", "WARM VINYL",
-      [](ParamValues& v)
-      {
-          setDirt(v, 0.2f, 22000, 9000, 0.2f);
-          setEq(v, 1.5f, 0, -1, -3);
-      } },
-    { "DETROIT", "DEEP SPACE", [](ParamValues& v) { setLayer1(v, 44, 0.8f, 20, 40, 0.2f); } },
-    { "HARDGROOVE", "GROOVE HAMMER", nullptr },
-    { "HARDGROOVE", "BOUNCE CASTLE", [](ParamValues& v) { setLayer1(v, 56, 0.3f, 26, 22, 0.5f); } },
-    { "HARDGROOVE", "LOOP CUTTER", [](ParamValues& v) { setLayer3(v, 6500, 0.008f, 0.75f, 0.5f); } },
-    { "HARDGROOVE", "PERCUSSIVE", [](ParamValues& v) { setLayer2(v, 210, 0.06f, 0.75f, 0.55f); } },
-    { "HARDGROOVE", "DRIVE TIME", [](ParamValues& v) { setOverdrive(v, 1, 0.6f, 0.65f, 0.6f); } },
-    { "HARDGROOVE", "SWING MACHINE", [](ParamValues& v) { setStereo(v, 0.25f, 180, 0.3f, 0.05f); } },
-    { "GABBER", "ROTTERDAM", nullptr },
-    { "GABBER", "THUNDERDOME", [](ParamValues& v) { setLayer1(v, 60, 0.55f, 40, 34, 1); } },
-    { "GABBER", "HAKKUH", [](ParamValues& v) { setOverdrive(v, 1, 1, 0.75f, 1); } },
-    { "GABBER", "TERROR",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 64, 0.4f, 36, 24, 1);
-          setLimiter(v, -0.5f, 30, 8);
-      } },
-    { "GABBER", "MAINSTREAM HARDCORE",
-      [](ParamValues& v)
-      {
-          setOverdrive(v, 3, 0.85f, 0.6f, 0.9f);
-          setRumble(v, 0.15f, 0.5f, 250, 0.9f);
-      } },
-    { "GABBER", "INDUSTRIAL HARDCORE", [](ParamValues& v) { setDirt(v, 0.3f, 16000, 9000, 0.35f); } },
-    { "MELODIC", "SOFT GLOW", nullptr },
-    { "MELODIC", "AFTERHOUR", [](ParamValues& v) { setLayer1(v, 43, 1, 16, 50, 0.15f); } },
-    { "MELODIC", "DEAD MAN KAR",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 41, 1.1f, 14, 55, 0.12f);
-          setLayer2(v, 110, 0.08f, 0.3f, 0.1f);
-          setLayer3(v, 1800, 0.01f, 0.15f, 0.12f);
-          setOverdrive(v, 0, 0.12f, 0.35f, 0.2f);
-          setRumble(v, 0.25f, 0.85f, 110, 0.85f);
-          setStereo(v, 0.2f, 500, 0.3f, 0.05f);
-          setEq(v, 2, -1, -1, -3);
-      } },
-    { "MELODIC", "VELVET", [](ParamValues& v) { setOverdrive(v, 0, 0.25f, 0.4f, 0.35f); } },
-    { "MELODIC", "HORIZON", [](ParamValues& v) { setStereo(v, 0.4f, 500, 0.35f, 0.08f); } },
-    { "MELODIC", "KAR FOREVER",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 44, 1.4f, 18, 50, 0.15f);
-          setRumble(v, 0.3f, 0.9f, 110, 0.85f);
-          setStereo(v, 0.4f, 500, 0.5f, 0.12f);
-          setLayer3(v, 3500, 0.007f, 0.3f, 0.18f);
-      } },
-    { "LO-FI", "DUST KICK", nullptr },
-    { "LO-FI", "8 BIT BOMB", [](ParamValues& v) { setDirt(v, 0.75f, 6000, 7000, 0.2f); } },
-    { "LO-FI", "KAR 'N BASE",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 42, 0.65f, 18, 34, 0.2f);
-          setLayer2(v, 120, 0.06f, 0.35f, 0.15f);
-          setLayer3(v, 2200, 0.008f, 0.2f, 0.15f);
-          setOverdrive(v, 0, 0.2f, 0.4f, 0.3f);
-          setDirt(v, 0.25f, 16000, 5000, 0.15f);
-          setEq(v, 3, -1, -1, -3);
-      } },
-    { "LO-FI", "BROKEN SPEAKER", [](ParamValues& v) { setOverdrive(v, 3, 0.6f, 0.4f, 0.6f); } },
-    { "LO-FI", "SAMPLER 12", [](ParamValues& v) { setDirt(v, 0.42f, 26000, 11000, 0.1f); } },
-    { "LO-FI", "LAST KAR",
-      [](ParamValues& v)
-      {
-          setLayer1(v, 46, 0.7f, 20, 36, 0.3f);
-          setDirt(v, 0.35f, 14000, 4500, 0.2f);
-          setOverdrive(v, 2, 0.35f, 0.4f, 0.4f);
-          setStereo(v, 0.25f, 450, 0.4f, 0.1f);
-          setEq(v, 2, 0, -1, -4);
-          setLayer3(v, 2600, 0.01f, 0.2f, 0.22f);
-      } },
-};
+int categoryColumn(const std::string& category)
+{
+    for (std::size_t column = 0; column < kNumCategories; ++column)
+        if (category == kCategories[column])
+            return static_cast<int>(column);
+    return -1;
+}
 
+// Writes through the table: an unknown id is dropped and a value is held to its row's range, so a slip in
+// the data can never put a stray id or an impossible value into a preset. factoryBankProblems() names the slip.
+void write(ParamValues& values, const char* id, float value)
+{
+    const int index = findParamIndex(id);
+    if (index < 0 || std::isnan(value))
+        return;
+    const ParamSpec& row = paramSpecs()[static_cast<std::size_t>(index)];
+    values[id] = std::clamp(value, row.min, row.max);
+}
+
+// What is wrong with one cell, or nothing.
+std::string cellProblem(const char* id, float value)
+{
+    const int index = findParamIndex(id);
+    if (index < 0)
+        return std::string("unknown id \"") + (id != nullptr ? id : "(null)") + "\"";
+    const ParamSpec& row = paramSpecs()[static_cast<std::size_t>(index)];
+    std::ostringstream problem;
+    if (!(value >= row.min && value <= row.max))
+        problem << id << " = " << value << " lies outside " << row.min << " .. " << row.max;
+    else if (row.kind != ParamKind::Float && std::abs(value - std::round(value)) > 0.0f)
+        problem << id << " = " << value << " falls between the steps of a switch";
+    return problem.str();
+}
 } // namespace
+
+std::vector<std::string> cellProblems(const std::string& where, const std::vector<BankCell>& cells)
+{
+    std::vector<std::string> problems;
+    std::set<std::string> seen;
+    for (const auto& cell : cells)
+    {
+        const std::string problem = cellProblem(cell.id, cell.value);
+        if (!problem.empty())
+            problems.push_back(where + ": " + problem);
+        if (cell.id != nullptr && !seen.insert(cell.id).second)
+            problems.push_back(where + ": " + cell.id + " is written twice");
+    }
+    return problems;
+}
+
+std::vector<std::string> factoryBankProblems()
+{
+    std::vector<std::string> problems;
+    const auto add = [&problems](std::vector<std::string> more)
+    { problems.insert(problems.end(), more.begin(), more.end()); };
+
+    for (std::size_t column = 0; column < kNumCategories; ++column)
+    {
+        std::vector<BankCell> cells;
+        for (const auto& row : kTemplateRows)
+            if (!std::isnan(row.value[column]))
+                cells.push_back({ row.id, row.value[column] });
+        add(cellProblems(std::string("template ") + kCategories[column], cells));
+    }
+
+    for (const auto& entry : kFactoryEntries)
+    {
+        const std::string where = std::string(entry.category) + " / " + entry.name;
+        if (categoryColumn(entry.category) < 0)
+            problems.push_back(where + ": no template for the category");
+        add(cellProblems(where, entry.overrides));
+    }
+    return problems;
+}
 
 ParamValues makeTemplate(const std::string& category)
 {
     ParamValues values = makeDefaultValues();
-    for (std::size_t column = 0; column < kNumCategories; ++column)
-    {
-        if (category != kCategories[column])
-            continue;
+    const int column = categoryColumn(category);
+    if (column >= 0)
         for (const auto& row : kTemplateRows)
-            if (!std::isnan(row.value[column]))
-                set(values, row.id, row.value[column]);
-    }
+            write(values, row.id, row.value[column]);
     return values;
 }
 
@@ -603,13 +538,16 @@ namespace
 {
 std::vector<Preset> buildBank()
 {
+    // The model tests report each problem by name; a debug build stops here as well.
+    assert(factoryBankProblems().empty());
+
     std::vector<Preset> bank;
     bank.reserve(kNumFactoryPresets);
     for (const auto& entry : kFactoryEntries)
     {
         ParamValues values = makeTemplate(entry.category);
-        if (entry.overrides != nullptr)
-            entry.overrides(values);
+        for (const auto& cell : entry.overrides)
+            write(values, cell.id, cell.value);
         bank.push_back({ entry.category, entry.name, std::move(values) });
     }
     return bank;

@@ -11,16 +11,17 @@ std::vector<Preset> buildFactoryBank();
 // Defaults with the category's base sound written over them; defaults alone for an unknown category.
 ParamValues makeTemplate(const std::string& category);
 
-// Writes one value and returns the map, so that writes can be chained.
-ParamValues& set(ParamValues& values, const char* id, float value);
+// One value of the bank's data, under the id the parameter table gives it.
+struct BankCell
+{
+    const char* id;
+    float value;
+};
 
-// Section setters: one call writes a fixed group of ids, in the argument order below.
-ParamValues& setLayer1(ParamValues& values, float tune, float decay, float penv, float ptime, float drive);
-ParamValues& setLayer2(ParamValues& values, float tune, float decay, float vol, float drive);
-ParamValues& setLayer3(ParamValues& values, float tune, float decay, float color, float vol);
-ParamValues& setOverdrive(ParamValues& values, float mode, float drive, float tone, float mix);
-ParamValues& setRumble(ParamValues& values, float amount, float decay, float lowpass, float duck);
-ParamValues& setDirt(ParamValues& values, float crush, float rate, float cutoff, float reso);
-ParamValues& setStereo(ParamValues& values, float width, float time, float feedback, float wet);
-ParamValues& setEq(ParamValues& values, float low, float lowmid, float highmid, float high);
-ParamValues& setLimiter(ParamValues& values, float ceiling, float release, float drive);
+// What is wrong with `cells` against the parameter table, one line each, prefixed with `where`: an unknown
+// id, a value outside its row's range or between the steps of a switch, an id written twice.
+std::vector<std::string> cellProblems(const std::string& where, const std::vector<BankCell>& cells);
+
+// cellProblems() over every template column and every preset's overrides, plus a category without a
+// template; empty when the bank is sound. A debug build checks it when the bank is built.
+std::vector<std::string> factoryBankProblems();

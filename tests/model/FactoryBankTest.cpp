@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <utility>
@@ -229,45 +230,47 @@ TEST_F(FactoryBankTest, TemplatesStartFromDefaults)
     EXPECT_EQ(makeTemplate("SCHRANZ"), (*bank)[7].values);
 }
 
-TEST(FactoryBankSetters, WriteTheirIdsInArgumentOrder)
+TEST(FactoryBankData, NamesOnlyTableIdsWithInRangeValues)
 {
+    for (const auto& problem : factoryBankProblems())
+        ADD_FAILURE() << problem;
+}
+
+TEST(FactoryBankData, CheckNamesEachKindOfSlip)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
     struct Case
     {
         const char* label;
-        void (*write)(ParamValues&); // writes 1, 2, 3, ... in argument order
-        std::vector<const char*> ids;
+        std::vector<BankCell> cells;
+        const char* expected; // a part of the one problem reported; null: none
     };
     const Case cases[] = {
-        { "L1",
-          [](ParamValues& v) { setLayer1(v, 1, 2, 3, 4, 5); },
-          { "l1_tune", "l1_decay", "l1_penv", "l1_ptime", "l1_drive" } },
-        { "L2", [](ParamValues& v) { setLayer2(v, 1, 2, 3, 4); }, { "l2_tune", "l2_decay", "l2_vol", "l2_drive" } },
-        { "L3", [](ParamValues& v) { setLayer3(v, 1, 2, 3, 4); }, { "l3_tune", "l3_decay", "l3_color", "l3_vol" } },
-        { "OD", [](ParamValues& v) { setOverdrive(v, 1, 2, 3, 4); }, { "od_mode", "od_drive", "od_tone", "od_mix" } },
-        { "RB",
-          [](ParamValues& v) { setRumble(v, 1, 2, 3, 4); },
-          { "rb_amount", "rb_decay", "rb_lowpass", "rb_duck" } },
-        { "BC", [](ParamValues& v) { setDirt(v, 1, 2, 3, 4); }, { "bc_crush", "bc_rate", "bc_cutoff", "bc_reso" } },
-        { "ST", [](ParamValues& v) { setStereo(v, 1, 2, 3, 4); }, { "st_width", "st_time", "st_feedback", "st_wet" } },
-        { "EQ", [](ParamValues& v) { setEq(v, 1, 2, 3, 4); }, { "eq_low", "eq_lowmid", "eq_highmid", "eq_high" } },
-        { "LM", [](ParamValues& v) { setLimiter(v, 1, 2, 3); }, { "lm_ceiling", "lm_release", "lm_drive" } },
+        { "typo", { { "l1_tnue", 50 } }, "unknown id \"l1_tnue\"" },
+        { "prefix of an id", { { "l1", 50 } }, "unknown id \"l1\"" },
+        { "ids are byte-exact", { { "L1_TUNE", 50 } }, "unknown id \"L1_TUNE\"" },
+        { "below", { { "l3_tune", 799.9f } }, "l3_tune = 799.9 lies outside 800 .. 12000" },
+        { "above", { { "st_feedback", 0.93f } }, "st_feedback = 0.93 lies outside 0 .. 0.92" },
+        { "not a number", { { "eq_low", nan } }, "eq_low = nan lies outside" },
+        { "between choices", { { "od_mode", 1.5f } }, "od_mode = 1.5 falls between the steps" },
+        { "between on and off", { { "od_clip", 0.5f } }, "od_clip = 0.5 falls between the steps" },
+        { "written twice", { { "l2_vol", 0.5f }, { "l2_vol", 0.6f } }, "l2_vol is written twice" },
+        { "range ends and steps",
+          { { "l1_tune", 30 }, { "l3_tune", 12000 }, { "od_mode", 3 }, { "od_clip", 1 }, { "cp_thresh", -40 } },
+          nullptr },
     };
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.label);
-        ParamValues values;
-        c.write(values);
-        ASSERT_EQ(values.size(), c.ids.size());
-        for (std::size_t i = 0; i < c.ids.size(); ++i)
-            EXPECT_EQ(values.at(c.ids[i]), static_cast<float>(i + 1)) << c.ids[i];
+        const auto problems = cellProblems("HERE", c.cells);
+        if (c.expected == nullptr)
+        {
+            for (const auto& problem : problems)
+                ADD_FAILURE() << problem;
+            continue;
+        }
+        ASSERT_EQ(problems.size(), 1u);
+        EXPECT_EQ(problems[0].rfind("HERE: ", 0), 0u) << problems[0];
+        EXPECT_NE(problems[0].find(c.expected), std::string::npos) << problems[0];
     }
-}
-
-TEST(FactoryBankSetters, SetChainsAndReplaces)
-{
-    ParamValues values;
-    ParamValues& same = set(set(values, "l1_tune", 40), "l1_tune", 50);
-    EXPECT_EQ(&same, &values);
-    EXPECT_EQ(values.size(), 1u);
-    EXPECT_EQ(values.at("l1_tune"), 50.0f);
 }
