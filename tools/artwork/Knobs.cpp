@@ -101,6 +101,19 @@ void drawKnobBody(juce::Graphics& g, float cx, float cy, float radius, uint32_t 
     g.strokePath(capRim, juce::PathStrokeType(0.5f));
 }
 
+void drawMasterWell(juce::Graphics& g)
+{
+    const auto* master = findArtwork("master");
+    if (master == nullptr)
+        return;
+    const auto c = rectOf(*master).getCentre();
+    const float ringR = c.getDistanceFrom(centreOf("led_ring10"));
+    g.setColour(juce::Colours::black.withAlpha(0.35f));
+    juce::Path track;
+    track.addCentredArc(c.x, c.y, ringR, ringR, 0.0f, -2.5f, 2.5f, true);
+    g.strokePath(track, juce::PathStrokeType(11.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
 // The big master knob: knurled aluminium skirt turning with the indicator, static highlights.
 void drawMasterKnob(juce::Graphics& g, juce::Point<float> c, float angle)
 {

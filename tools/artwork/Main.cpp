@@ -61,52 +61,29 @@ bool writePreviews(const juce::Image& full, const juce::File& file)
     return ok;
 }
 
-} // namespace
-
-int main(int argc, char* argv[])
+// Icons for the desktop: <base>-<size>.png for each size of the hicolor theme that is shipped.
+int writeIcons(const juce::File& base)
 {
-    juce::ScopedJuceInitialiser_GUI juceInit;
-    juce::StringArray args;
-    for (int i = 1; i < argc; ++i)
-        args.add(argv[i]);
-
-    if (args.size() == 2 && args[0] == "--icon")
+    if (!base.getParentDirectory().createDirectory())
     {
-        // Icons for the desktop: FILE-<size>.png for each size of the hicolor theme that is shipped.
-        const juce::File base = juce::File::getCurrentWorkingDirectory().getChildFile(args[1]);
-        if (!base.getParentDirectory().createDirectory())
+        std::cerr << "karun-artwork: cannot create " << base.getParentDirectory().getFullPathName() << "\n";
+        return 1;
+    }
+    for (const int size : { 48, 128, 256 })
+    {
+        const auto file = base.getSiblingFile(base.getFileName() + "-" + juce::String(size) + ".png");
+        if (!writeImage(renderIcon(size), file))
         {
-            std::cerr << "karun-artwork: cannot create " << base.getParentDirectory().getFullPathName() << "\n";
+            std::cerr << "karun-artwork: cannot write " << file.getFullPathName() << "\n";
             return 1;
         }
-        for (const int size : { 48, 128, 256 })
-        {
-            const auto file = base.getSiblingFile(base.getFileName() + "-" + juce::String(size) + ".png");
-            if (!writeImage(renderIcon(size), file))
-            {
-                std::cerr << "karun-artwork: cannot write " << file.getFullPathName() << "\n";
-                return 1;
-            }
-        }
-        return 0;
     }
-    if (args.isEmpty() || args[0].startsWith("-"))
-    {
-        std::cerr << "usage: karun-artwork <output-folder> [--fonts <folder>] [--preview <file.png>]\n"
-                     "       karun-artwork --icon <base>   (writes <base>-48.png, -128.png, -256.png)\n";
-        return 2;
-    }
-    const juce::File outDir = juce::File::getCurrentWorkingDirectory().getChildFile(args[0]);
-    juce::File fontDir(kDefaultFontFolder);
-    juce::File previewFile;
-    for (int i = 1; i + 1 < args.size(); ++i)
-    {
-        if (args[i] == "--fonts")
-            fontDir = juce::File::getCurrentWorkingDirectory().getChildFile(args[i + 1]);
-        else if (args[i] == "--preview")
-            previewFile = juce::File::getCurrentWorkingDirectory().getChildFile(args[i + 1]);
-    }
+    return 0;
+}
 
+// Every picture into `outDir`, and the preview beside `previewFile` unless that is empty.
+int writePictures(const juce::File& outDir, const juce::File& fontDir, const juce::File& previewFile)
+{
     if (!loadFonts(fontDir))
     {
         std::cerr << "karun-artwork: RobotoCondensed-Medium.ttf / RobotoCondensed-Bold.ttf not found in "
@@ -133,4 +110,34 @@ int main(int argc, char* argv[])
     }
     std::cout << "karun-artwork: wrote " << pictures.size() << " pictures to " << outDir.getFullPathName() << "\n";
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add(argv[i]);
+    const auto cwd = juce::File::getCurrentWorkingDirectory();
+
+    if (args.size() == 2 && args[0] == "--icon")
+        return writeIcons(cwd.getChildFile(args[1]));
+    if (args.isEmpty() || args[0].startsWith("-"))
+    {
+        std::cerr << "usage: karun-artwork <output-folder> [--fonts <folder>] [--preview <file.png>]\n"
+                     "       karun-artwork --icon <base>   (writes <base>-48.png, -128.png, -256.png)\n";
+        return 2;
+    }
+    juce::File fontDir(kDefaultFontFolder);
+    juce::File previewFile;
+    for (int i = 1; i + 1 < args.size(); ++i)
+    {
+        if (args[i] == "--fonts")
+            fontDir = cwd.getChildFile(args[i + 1]);
+        else if (args[i] == "--preview")
+            previewFile = cwd.getChildFile(args[i + 1]);
+    }
+    return writePictures(cwd.getChildFile(args[0]), fontDir, previewFile);
 }

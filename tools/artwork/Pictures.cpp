@@ -59,6 +59,78 @@ juce::Image renderTransparent(const ArtworkEntry& e, const std::function<void(ju
     return img;
 }
 
+// The glass over one display: rounded over the meters and the preset window, a squircle over the tubes.
+juce::Image renderGlass(const ArtworkEntry& e)
+{
+    const juce::String name(e.name);
+    const auto r = rectOf(e);
+    const bool vu = name.startsWith("glass_vu");
+    const bool preset = name == "glass_preset";
+    return renderTransparent(e,
+                             [&](juce::Graphics& g)
+                             {
+                                 juce::Path shape;
+                                 if (vu || preset)
+                                     shape.addRoundedRectangle(r, vu ? 3.0f : 4.0f);
+                                 else
+                                     shape = squircle(r);
+                                 drawGlass(g, r, shape, vu ? 1.6f : 1.0f);
+                             });
+}
+
+// A lit lamp with its halo filling the row.
+juce::Image renderLitLamp(const ArtworkEntry& e)
+{
+    const auto style = lampStyleFor(e.name);
+    return renderTransparent(e,
+                             [&](juce::Graphics& g)
+                             {
+                                 const auto c = rectOf(e).getCentre();
+                                 drawLampLit(g, c.x, c.y, style, e.w * 0.5f - 0.5f);
+                             });
+}
+
+// Frames 0 and 1: a layer's mute or solo button released and pressed.
+juce::Image renderPushButtonStrip(const ArtworkEntry& e, const juce::Image& background)
+{
+    const bool mute = juce::String(e.name).startsWith("mute");
+    return renderStrip(e, background,
+                       [mute](juce::Graphics& g, int frame, juce::Rectangle<float> a)
+                       { drawPushButton(g, a, mute ? "MUTE" : "SOLO", mute ? kRed : kAmber, frame == 1); });
+}
+
+// Frames 0 and 1 of a clip toggle, down and up; the taller fixed-note lever is inverted: frame 0 shows it on.
+juce::Image renderToggleStrip(const ArtworkEntry& e, const juce::Image& background)
+{
+    const bool lever = juce::String(e.name) == "lever";
+    return renderStrip(e, background,
+                       [lever](juce::Graphics& g, int frame, juce::Rectangle<float> a)
+                       {
+                           const bool up = lever ? frame == 0 : frame == 1;
+                           drawToggle(g, lever ? a.withSizeKeepingCentre(a.getWidth(), a.getWidth() * 1.5f) : a, up);
+                       });
+}
+
+// One frame per overdrive curve.
+juce::Image renderSelectorStrip(const ArtworkEntry& e, const juce::Image& background)
+{
+    return renderStrip(e, background,
+                       [](juce::Graphics& g, int frame, juce::Rectangle<float> a)
+                       { drawSelector(g, a.getCentre(), selectorAngle(frame)); });
+}
+
+// The master knob over its sweep, the first frame fully left and the last fully right.
+juce::Image renderMasterStrip(const ArtworkEntry& e, const juce::Image& background)
+{
+    const int frames = e.frameCount;
+    return renderStrip(e, background,
+                       [frames](juce::Graphics& g, int frame, juce::Rectangle<float> a)
+                       {
+                           const float p = static_cast<float>(frame) / static_cast<float>(frames - 1);
+                           drawMasterKnob(g, a.getCentre(), -kKnobHalfSweepRadians + p * 2.0f * kKnobHalfSweepRadians);
+                       });
+}
+
 } // namespace
 
 std::vector<Picture> renderAll()
@@ -71,75 +143,17 @@ std::vector<Picture> renderAll()
     {
         const juce::String name(e.name);
         if (e.isOverlay)
-        {
-            const auto r = rectOf(e);
-            const bool vu = name.startsWith("glass_vu");
-            const bool preset = name == "glass_preset";
-            const juce::String screen = name.fromFirstOccurrenceOf("glass_", false, false);
-            out.push_back({ name + ".png", renderTransparent(e,
-                                                             [&](juce::Graphics& g)
-                                                             {
-                                                                 juce::Path shape;
-                                                                 if (vu || preset)
-                                                                     shape.addRoundedRectangle(r, vu ? 3.0f : 4.0f);
-                                                                 else
-                                                                     shape = squircle(r);
-                                                                 drawGlass(g, r, shape, vu ? 1.6f : 1.0f);
-                                                             }) });
-        }
+            out.push_back({ name + ".png", renderGlass(e) });
         else if (name.startsWith("led_"))
-        {
-            const auto style = lampStyleFor(name);
-            out.push_back({ name + ".png", renderTransparent(e,
-                                                             [&](juce::Graphics& g)
-                                                             {
-                                                                 const auto c = rectOf(e).getCentre();
-                                                                 drawLampLit(g, c.x, c.y, style, e.w * 0.5f - 0.5f);
-                                                             }) });
-        }
+            out.push_back({ name + ".png", renderLitLamp(e) });
         else if (name.startsWith("mute") || name.startsWith("solo"))
-        {
-            const bool mute = name.startsWith("mute");
-            out.push_back({ name + ".jpg", renderStrip(e, background,
-                                                       [mute](juce::Graphics& g, int frame, juce::Rectangle<float> a) {
-                                                           drawPushButton(g, a, mute ? "MUTE" : "SOLO",
-                                                                          mute ? kRed : kAmber, frame == 1);
-                                                       }) });
-        }
+            out.push_back({ name + ".jpg", renderPushButtonStrip(e, background) });
         else if (name.endsWith("clip") || name == "lever")
-        {
-            out.push_back({ name + ".jpg", renderStrip(e, background,
-                                                       [name](juce::Graphics& g, int frame, juce::Rectangle<float> a)
-                                                       {
-                                                           // the lever's picture is inverted: frame 0 shows the "on"
-                                                           // position
-                                                           const bool up = name == "lever" ? frame == 0 : frame == 1;
-                                                           drawToggle(g,
-                                                                      name == "lever"
-                                                                          ? a.withSizeKeepingCentre(a.getWidth(),
-                                                                                                    a.getWidth() * 1.5f)
-                                                                          : a,
-                                                                      up);
-                                                       }) });
-        }
+            out.push_back({ name + ".jpg", renderToggleStrip(e, background) });
         else if (name == "mode")
-        {
-            out.push_back({ name + ".jpg", renderStrip(e, background,
-                                                       [](juce::Graphics& g, int frame, juce::Rectangle<float> a)
-                                                       { drawSelector(g, a.getCentre(), selectorAngle(frame)); }) });
-        }
+            out.push_back({ name + ".jpg", renderSelectorStrip(e, background) });
         else if (name == "master")
-        {
-            const int frames = e.frameCount;
-            out.push_back({ name + ".jpg",
-                            renderStrip(e, background,
-                                        [frames](juce::Graphics& g, int frame, juce::Rectangle<float> a)
-                                        {
-                                            const float p = static_cast<float>(frame) / static_cast<float>(frames - 1);
-                                            drawMasterKnob(g, a.getCentre(),
-                                                           -kKnobHalfSweepRadians + p * 2.0f * kKnobHalfSweepRadians);
-                                        }) });
-        }
+            out.push_back({ name + ".jpg", renderMasterStrip(e, background) });
     }
     return out;
 }

@@ -71,6 +71,19 @@ void drawScrew(juce::Graphics& g, float cx, float cy, float angle)
     g.strokePath(slot, juce::PathStrokeType(0.35f), juce::AffineTransform::translation(0.35f, 0.45f));
 }
 
+void drawPlateScrews(juce::Graphics& g, const Plate& p, uint32_t& seed)
+{
+    if (!p.screws)
+        return;
+    constexpr float kInset = 7.0f;
+    const float xs[] = { p.r.getX() + kInset, p.r.getRight() - kInset };
+    const float ys[] = { p.r.getY() + kInset, p.r.getBottom() - kInset };
+    for (const float x : xs)
+        for (const float y : ys)
+            if (p.bottomRightScrew || x < p.r.getCentreX() || y < p.r.getCentreY())
+                drawScrew(g, x, y, noiseSigned(static_cast<int>(x), static_cast<int>(y), seed++) * kPi);
+}
+
 // Horizontal brushing: each pixel row gets long streaks (noise smoothed along x) plus fine grain.
 void brushTexture(juce::Image& image, float streakAmount, float grainAmount, uint32_t seed)
 {

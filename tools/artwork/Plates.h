@@ -22,6 +22,8 @@ const std::vector<Plate>& plates();
 void drawPlateBase(juce::Graphics& g, const Plate& p);
 void drawPlateEdges(juce::Graphics& g, const Plate& p);
 void drawScrew(juce::Graphics& g, float cx, float cy, float angle);
+// The corner screws of a plate, each slot turned by noise from `seed`, which advances once per screw.
+void drawPlateScrews(juce::Graphics& g, const Plate& p, uint32_t& seed);
 void brushTexture(juce::Image& image, float streakAmount, float grainAmount, uint32_t seed);
 void drawGrille(juce::Graphics& g, juce::Rectangle<float> area);
 

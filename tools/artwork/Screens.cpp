@@ -93,6 +93,16 @@ void drawScreen(juce::Graphics& g, const ScreenEntry& s, int columns, int rows)
     g.restoreState();
 }
 
+void drawReadoutWindow(juce::Graphics& g)
+{
+    const juce::Rectangle<float> win { readoutArea.x - 6.0f, readoutArea.y - 1.0f, 118.0f, readoutArea.h + 2.0f };
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, win.getY(), juce::Colour(0xff3a3b3f), 0.0f,
+                                           win.getBottom(), false));
+    g.fillRoundedRectangle(win.expanded(2.0f), 4.0f);
+    g.setColour(kScreenColour);
+    g.fillRoundedRectangle(win, 3.0f);
+}
+
 void drawGlass(juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& shape, float strength)
 {
     g.reduceClipRegion(shape);
