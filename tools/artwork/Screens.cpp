@@ -15,6 +15,38 @@ juce::Point<float> barrel(juce::Rectangle<float> r, float curvature, float u, fl
     return { r.getX() + (u * k + 1.0f) * r.getWidth() * 0.5f, r.getY() + (v * k + 1.0f) * r.getHeight() * 0.5f };
 }
 
+// Position of step i of n across the tube, from -1 to 1.
+float across(int i, int n)
+{
+    return static_cast<float>(i) / static_cast<float>(n) * 2.0f - 1.0f;
+}
+
+// One graticule line, a column at u = `at` or a row at v = `at`, bowed like the traces.
+juce::Path graticuleLine(juce::Rectangle<float> r, float curvature, float at, bool column)
+{
+    constexpr int kSteps = 60;
+    juce::Path line;
+    for (int k = 0; k <= kSteps; ++k)
+    {
+        const float along = across(k, kSteps);
+        const auto pt = column ? barrel(r, curvature, at, along) : barrel(r, curvature, along, at);
+        k == 0 ? line.startNewSubPath(pt) : line.lineTo(pt);
+    }
+    return line;
+}
+
+void drawScreenBezel(juce::Graphics& g, juce::Rectangle<float> r)
+{
+    const auto bezel = r.expanded(6.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.fillRoundedRectangle(bezel.translated(0.0f, 1.5f).expanded(1.0f), 9.0f);
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f), 0.0f,
+                                           bezel.getBottom(), false));
+    g.fillRoundedRectangle(bezel, 8.0f);
+    g.setColour(juce::Colour(0xff070809));
+    g.fillRoundedRectangle(bezel.reduced(2.0f), 7.0f);
+}
+
 } // namespace
 
 // Squircle of the displays, the same shape the display widgets clip to.
@@ -42,14 +74,7 @@ juce::Path squircle(juce::Rectangle<float> r)
 void drawScreen(juce::Graphics& g, const ScreenEntry& s, int columns, int rows)
 {
     const juce::Rectangle<float> r { s.x, s.y, s.w, s.h };
-    const auto bezel = r.expanded(6.0f);
-    g.setColour(juce::Colours::black.withAlpha(0.55f));
-    g.fillRoundedRectangle(bezel.translated(0.0f, 1.5f).expanded(1.0f), 9.0f);
-    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, bezel.getY(), juce::Colour(0xff3a3b3f), 0.0f,
-                                           bezel.getBottom(), false));
-    g.fillRoundedRectangle(bezel, 8.0f);
-    g.setColour(juce::Colour(0xff070809));
-    g.fillRoundedRectangle(bezel.reduced(2.0f), 7.0f);
+    drawScreenBezel(g, r);
 
     const auto face = squircle(r);
     g.setColour(juce::Colour(0xff1a1c20));
@@ -62,31 +87,10 @@ void drawScreen(juce::Graphics& g, const ScreenEntry& s, int columns, int rows)
     g.fillRect(r);
 
     g.setColour(kAccent.withAlpha(0.075f));
-    constexpr int kSteps = 60;
     for (int i = 1; i < columns; ++i)
-    {
-        const float u = static_cast<float>(i) / static_cast<float>(columns) * 2.0f - 1.0f;
-        juce::Path line;
-        for (int k = 0; k <= kSteps; ++k)
-        {
-            const float v = static_cast<float>(k) / kSteps * 2.0f - 1.0f;
-            const auto pt = barrel(r, s.curvature, u, v);
-            k == 0 ? line.startNewSubPath(pt) : line.lineTo(pt);
-        }
-        g.strokePath(line, juce::PathStrokeType(0.5f));
-    }
+        g.strokePath(graticuleLine(r, s.curvature, across(i, columns), true), juce::PathStrokeType(0.5f));
     for (int i = 1; i < rows; ++i)
-    {
-        const float v = static_cast<float>(i) / static_cast<float>(rows) * 2.0f - 1.0f;
-        juce::Path line;
-        for (int k = 0; k <= kSteps; ++k)
-        {
-            const float u = static_cast<float>(k) / kSteps * 2.0f - 1.0f;
-            const auto pt = barrel(r, s.curvature, u, v);
-            k == 0 ? line.startNewSubPath(pt) : line.lineTo(pt);
-        }
-        g.strokePath(line, juce::PathStrokeType(0.5f));
-    }
+        g.strokePath(graticuleLine(r, s.curvature, across(i, rows), false), juce::PathStrokeType(0.5f));
     // inner shadow along the rim of the tube
     g.setColour(juce::Colours::black.withAlpha(0.5f));
     g.strokePath(face, juce::PathStrokeType(5.0f));

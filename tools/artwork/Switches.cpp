@@ -3,14 +3,13 @@
 namespace karun::artwork
 {
 
-// Bat-handle toggle seen from the front and slightly above: hex nut, chrome lever pointing up (on) or down.
-void drawToggle(juce::Graphics& g, juce::Rectangle<float> area, bool up)
+namespace
 {
-    const float cx = area.getCentreX();
-    const float cy = area.getCentreY();
-    const float unit = area.getWidth() / 34.0f;
-    const float nutR = 9.0f * unit;
 
+// The hex nut and its ring around the pivot; `unit` is a 34th of the toggle's width.
+void drawToggleNut(juce::Graphics& g, float cx, float cy, float unit)
+{
+    const float nutR = 9.0f * unit;
     g.setColour(juce::Colours::black.withAlpha(0.6f));
     g.fillEllipse(cx - nutR - 1.0f * unit, cy - nutR + 1.2f * unit, (nutR + 1.0f * unit) * 2.0f, nutR * 2.1f);
     juce::Path hex;
@@ -29,8 +28,11 @@ void drawToggle(juce::Graphics& g, juce::Rectangle<float> area, bool up)
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xff2a2b2e), cx, cy - ringR, juce::Colour(0xffa3a6ac), cx,
                                            cy + ringR, false));
     g.fillEllipse(cx - ringR, cy - ringR, ringR * 2.0f, ringR * 2.0f);
+}
 
-    // lever: tapered from the pivot to a rounded tip
+// The chrome lever, tapered from the pivot to a rounded tip, with its shadow.
+void drawToggleLever(juce::Graphics& g, float cx, float cy, float unit, bool up)
+{
     const float dir = up ? -1.0f : 1.0f;
     const float length = 19.0f * unit;
     const float tipY = cy + dir * length;
@@ -57,6 +59,18 @@ void drawToggle(juce::Graphics& g, juce::Rectangle<float> area, bool up)
     g.setGradientFill(juce::ColourGradient(juce::Colour(0xfff2f4f7), cx - ballR * 0.4f, tipY - ballR * 0.5f,
                                            juce::Colour(0xff3a3c40), cx + ballR, tipY + ballR, true));
     g.fillEllipse(cx - ballR, tipY - ballR * 0.8f, ballR * 2.0f, ballR * 1.6f);
+}
+
+} // namespace
+
+// Bat-handle toggle seen from the front and slightly above: hex nut, chrome lever pointing up (on) or down.
+void drawToggle(juce::Graphics& g, juce::Rectangle<float> area, bool up)
+{
+    const float cx = area.getCentreX();
+    const float cy = area.getCentreY();
+    const float unit = area.getWidth() / 34.0f;
+    drawToggleNut(g, cx, cy, unit);
+    drawToggleLever(g, cx, cy, unit, up);
 }
 
 // Square latching push button with its name printed on the cap; lit from inside while on.
