@@ -1,0 +1,12 @@
+#pragma once
+
+// The application icon.
+
+#include "tools/artwork/Drawing.h"
+
+namespace karun::artwork
+{
+
+juce::Image renderIcon(int sizePx);
+
+} // namespace karun::artwork
