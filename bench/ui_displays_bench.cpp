@@ -138,7 +138,7 @@ void eq_paint(benchmark::State& state)
     const auto& row = findScreen("eq");
     EqDisplay eq(row.curvature);
     eq.setBounds(juce::Rectangle<float>(row.x, row.y, row.w, row.h).getSmallestIntegerContainer());
-    eq.response = [&processor](double hz) { return eqResponseDb(processor.getEngineParams(), hz); };
+    eq.curve = [&processor] { return EqCurve(processor.getEngineParams()); };
     juce::Image image(juce::Image::ARGB, eq.getWidth() * 2, eq.getHeight() * 2, true);
     for (auto _ : state)
     {
