@@ -1,5 +1,5 @@
 // Costs of the editor's displays on the message thread: one offline preview render of the longest kick,
-// and one meter refresh of every LED, needle and display.
+// one meter refresh of every LED, needle and display, and one paint of the EQ curve.
 #include "processor/PluginProcessor.h"
 #include "ui/Meters.h"
 #include "ui/PreviewRender.h"
@@ -127,7 +127,29 @@ void refresh_displays(benchmark::State& state)
         benchmark::DoNotOptimize(bench.widgets.readout->text.length());
     }
 }
+
+// The EQ display at its panel size and scale 2, wired to a processor as the panel wires it.
+void eq_paint(benchmark::State& state)
+{
+    KarunAudioProcessor processor;
+    const float gains[] = { 4.0f, -3.0f, 2.5f, -6.0f };
+    for (int band = 0; band < 4; ++band)
+        setEqBandGain(processor.apvts, band, gains[band]);
+    const auto& row = findScreen("eq");
+    EqDisplay eq(row.curvature);
+    eq.setBounds(juce::Rectangle<float>(row.x, row.y, row.w, row.h).getSmallestIntegerContainer());
+    eq.curve = [&processor] { return EqCurve(processor.getEngineParams()); };
+    juce::Image image(juce::Image::ARGB, eq.getWidth() * 2, eq.getHeight() * 2, true);
+    for (auto _ : state)
+    {
+        juce::Graphics g(image);
+        g.addTransform(juce::AffineTransform::scale(2.0f));
+        eq.paint(g);
+        benchmark::DoNotOptimize(image.getPixelAt(0, 0));
+    }
+}
 } // namespace
 
 BENCHMARK(preview_render_max)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(refresh_displays)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(eq_paint)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);

@@ -251,8 +251,16 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
             delay.process(mixL[j], mixR[j]);
         for (int j = 0; j < n; ++j)
             output.process(mixL[j], mixR[j]);
-        std::copy(mixL, mixL + n, left + i);
-        std::copy(mixR, mixR + n, right + i);
+        if (right != nullptr)
+        {
+            std::copy(mixL, mixL + n, left + i);
+            std::copy(mixR, mixR + n, right + i);
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+                left[i + j] = (mixL[j] + mixR[j]) * 0.5f;
+        }
         i = end;
     }
 

@@ -24,6 +24,8 @@ public:
     // Clears voices and effect state; keeps buffer sizes, write positions and the trigger count.
     void reset();
 
+    // With right null, left receives the average of both channels: a mono bus needs no second
+    // buffer of the block's length, whatever length the host sends.
     void render(float* left, float* right, int numSamples, const EngineParams& params, const TriggerEvent* events,
                 int eventCount, const LayerCapture* capture);
 

@@ -4,8 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <bitset>
 #include <atomic>
+#include <bitset>
 #include <memory>
 #include <vector>
 

@@ -7,7 +7,6 @@
 namespace
 {
 constexpr double kTailSeconds = 2.5;
-constexpr int kMinScratchSamples = 512;
 constexpr double kMaxTimelineSamples = 4.0e18; // a position in seconds beyond this is nonsense
 } // namespace
 
@@ -26,11 +25,10 @@ const juce::String KarunAudioProcessor::getName() const
     return "KARUN";
 }
 
-void KarunAudioProcessor::prepareToPlay(double sampleRate, int maximumExpectedSamplesPerBlock)
+void KarunAudioProcessor::prepareToPlay(double sampleRate, int /*blocks of any length are rendered*/)
 {
     engine.prepare(sampleRate);
     engine.prepareTimeline();
-    monoScratch.resize(static_cast<size_t>(juce::jmax(kMinScratchSamples, maximumExpectedSamplesPerBlock)), 0.0f);
     // The output lags the input by the engine's true delay; report exactly that.
     const int latency = engine.latencySamples();
     if (latency != getLatencySamples())
@@ -67,19 +65,10 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     buffer.clear();
     followHostTimeline();
 
-    float* left = buffer.getNumChannels() > 0 ? buffer.getWritePointer(0) : nullptr;
-    if (left != nullptr && buffer.getNumChannels() >= 2)
-    {
-        engine.render(left, buffer.getWritePointer(1), n, params, events, count, nullptr);
-    }
-    else if (left != nullptr)
-    {
-        if (monoScratch.size() < static_cast<size_t>(n))
-            monoScratch.resize(static_cast<size_t>(n));
-        engine.render(left, monoScratch.data(), n, params, events, count, nullptr);
-        for (int i = 0; i < n; ++i)
-            left[i] = (left[i] + monoScratch[static_cast<size_t>(i)]) * 0.5f;
-    }
+    // A mono bus gets the engine's own mixdown, so a block of any length needs no buffer here.
+    if (buffer.getNumChannels() > 0)
+        engine.render(buffer.getWritePointer(0), buffer.getNumChannels() >= 2 ? buffer.getWritePointer(1) : nullptr, n,
+                      params, events, count, nullptr);
 
     midi.clear();
 }

@@ -67,7 +67,6 @@ private:
 
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;
-    std::vector<float> monoScratch;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };

@@ -18,7 +18,7 @@ PACKAGES=(
     zlib1g-dev libpng-dev libjpeg-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils xdotool fonts-roboto-unhinted
-    clang libclang-rt-14-dev
+    clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
 )
 

@@ -158,7 +158,7 @@ void KarunPanel::makeDisplays()
     const auto& eqRow = findScreen("eq");
     eqDisplay = &own<EqDisplay>(eqRow.curvature);
     placeOn(*eqDisplay, eqRow);
-    eqDisplay->response = [this](double hz) { return eqResponseDb(processor.getEngineParams(), hz); };
+    eqDisplay->curve = [this] { return EqCurve(processor.getEngineParams()); };
     eqDisplay->onBandDrag = [this](int band, float gainDb) { setEqBandGain(processor.apvts, band, gainDb); };
 
     for (size_t i = 0; i < needles.size(); ++i)

@@ -310,8 +310,9 @@ void EqDisplay::mouseDrag(const juce::MouseEvent& e)
 
 void EqDisplay::paint(juce::Graphics& g)
 {
-    if (!response)
+    if (!curve)
         return;
+    const EqCurve bands = curve();
 
     clipToOutline(g);
 
@@ -323,7 +324,7 @@ void EqDisplay::paint(juce::Graphics& g)
     {
         const double share = static_cast<double>(i) / n;
         const double f = kEqLowestHz * std::pow(1000.0, share);
-        const auto p = toScreen(static_cast<float>(share) * 2.0f - 1.0f, gainToV(response(f)));
+        const auto p = toScreen(static_cast<float>(share) * 2.0f - 1.0f, gainToV(bands.gainDb(f)));
         if (i == 0)
             line.startNewSubPath(p);
         else
@@ -340,7 +341,7 @@ void EqDisplay::paint(juce::Graphics& g)
     for (const float f : bandFreqs)
     {
         const float u = std::log10(f / static_cast<float>(kEqLowestHz)) / static_cast<float>(kEqDecades) * 2.0f - 1.0f;
-        const auto centre = toScreen(u, gainToV(response(f)));
+        const auto centre = toScreen(u, gainToV(bands.gainDb(f)));
         g.setColour(traceColour.withAlpha(kHandleAlpha));
         g.fillEllipse(juce::Rectangle<float>(kHandleDiameter, kHandleDiameter).withCentre(centre));
         g.setColour(coreColour);
@@ -370,11 +371,13 @@ void VuNeedle::paint(juce::Graphics& g)
     g.drawLine(pivotX, pivotY, end.x, end.y, kNeedleWidth);
 }
 
-float eqResponseDb(const EngineParams& params, double frequencyHz)
+EqCurve::EqCurve(const EngineParams& params)
 {
-    dsp::EqBandSet set;
     dsp::designEqBands(set, params.eqLow, params.eqLowMid, params.eqHighMid, params.eqHigh, kEqDesignRate);
+}
 
+float EqCurve::gainDb(double frequencyHz) const
+{
     const double w = 2.0 * juce::MathConstants<double>::pi * frequencyHz / kEqDesignRate;
     const std::complex<double> z1 = std::polar(1.0, -w);
     const std::complex<double> z2 = std::polar(1.0, -2.0 * w);
@@ -388,6 +391,11 @@ float eqResponseDb(const EngineParams& params, double frequencyHz)
         sumDb += 20.0 * std::log10(std::max(magnitude, kMinMagnitude));
     }
     return static_cast<float>(sumDb);
+}
+
+float eqResponseDb(const EngineParams& params, double frequencyHz)
+{
+    return EqCurve(params).gainDb(frequencyHz);
 }
 
 void setEqBandGain(juce::AudioProcessorValueTreeState& tree, int band, float gainDb)

@@ -82,6 +82,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
 };
 
+// The four EQ bands designed once, for 48000 Hz whatever the host rate so that the curve looks the
+// same in every session; gainDb reads their summed gain in dB at any frequency.
+class EqCurve
+{
+public:
+    explicit EqCurve(const EngineParams& params);
+
+    float gainDb(double frequencyHz) const;
+
+private:
+    dsp::EqBandSet set;
+};
+
 // The summed EQ curve with a handle per band; dragging a handle sets that band's gain.
 class EqDisplay : public Screen
 {
@@ -103,7 +116,8 @@ public:
     // Where a gain sits on the curve: v of the normalised coordinates.
     static float gainToV(float gainDb);
 
-    std::function<float(double frequencyHz)> response;
+    // The bands to draw, asked once per paint: a design per pixel would cost a snapshot each.
+    std::function<EqCurve()> curve;
     std::function<void(int band, float gainDb)> onBandDrag;
     // Where the handles sit: the bands' design frequencies.
     std::array<float, kNumBands> bandFreqs { static_cast<float>(dsp::kLowShelfHz), static_cast<float>(dsp::kLowMidHz),
@@ -134,8 +148,7 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(VuNeedle)
 };
 
-// Summed gain of the four EQ bands at `frequencyHz`, in dB, as designed for 48000 Hz whatever the host
-// rate, so the curve looks the same in every session.
+// EqCurve(params).gainDb(frequencyHz): one design for one frequency.
 float eqResponseDb(const EngineParams& params, double frequencyHz);
 
 // What a handle drag writes: band 0..3's gain parameter (eq_low .. eq_high) set to `gainDb`, snapped to its

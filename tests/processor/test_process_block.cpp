@@ -1,6 +1,7 @@
 #include "ProcessorFixture.h"
 #include "common/AllocationCounter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -118,42 +119,49 @@ TEST_F(ProcessorTest, ZeroSampleBlockStillStartsKicks)
 TEST_F(ProcessorTest, MonoBusCarriesTheAverageOfBothChannels)
 {
     // Pan L1 hard left and let it play alone: the stereo render and the mono render of the
-    // same kick must relate as (left + right) / 2.
+    // same kick must relate as (left + right) / 2, also in blocks longer than prepared for.
     set("l1_pan", -1.0f);
     set("l2_mute", 1.0f);
     set("l3_mute", 1.0f);
 
-    auto render = [&](int channels)
+    constexpr int kPrepared = 512;
+    constexpr int kTotal = 8 * kPrepared;
+    auto render = [&](int channels, int blockSize)
     {
         KarunAudioProcessor p;
         for (auto* source : processor->getParameters())
             p.getParameters()[source->getParameterIndex()]->setValue(source->getValue());
-        p.prepareToPlay(48000.0, 512);
-        juce::AudioBuffer<float> buffer(channels, 512);
+        p.prepareToPlay(48000.0, kPrepared);
+        juce::AudioBuffer<float> buffer(channels, blockSize);
         std::vector<float> out;
-        for (int block = 0; block < 8; ++block)
+        for (int start = 0; start < kTotal; start += blockSize)
         {
-            auto midi = block == 0 ? noteOns({ { 0, 100 } }) : juce::MidiBuffer();
-            buffer.clear();
-            p.processBlock(buffer, midi);
-            for (int i = 0; i < 512; ++i)
+            const int n = std::min(blockSize, kTotal - start);
+            auto midi = start == 0 ? noteOns({ { 0, 100 } }) : juce::MidiBuffer();
+            juce::AudioBuffer<float> view(buffer.getArrayOfWritePointers(), channels, n);
+            view.clear();
+            p.processBlock(view, midi);
+            for (int i = 0; i < n; ++i)
                 for (int ch = 0; ch < channels; ++ch)
-                    out.push_back(buffer.getSample(ch, i));
+                    out.push_back(view.getSample(ch, i));
         }
         return out;
     };
 
-    const auto stereo = render(2);
-    const auto mono = render(1);
-    ASSERT_EQ(mono.size() * 2, stereo.size());
-    double energy = 0.0;
-    for (size_t i = 0; i < mono.size(); ++i)
+    for (const int blockSize : { kPrepared, 1500, kTotal })
     {
-        const float expected = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
-        ASSERT_NEAR(mono[i], expected, 1e-6f) << i;
-        energy += static_cast<double>(mono[i]) * mono[i];
+        const auto stereo = render(2, blockSize);
+        const auto mono = render(1, blockSize);
+        ASSERT_EQ(mono.size() * 2, stereo.size()) << blockSize;
+        double energy = 0.0;
+        for (size_t i = 0; i < mono.size(); ++i)
+        {
+            const float expected = (stereo[2 * i] + stereo[2 * i + 1]) * 0.5f;
+            ASSERT_NEAR(mono[i], expected, 1e-6f) << blockSize << " " << i;
+            energy += static_cast<double>(mono[i]) * mono[i];
+        }
+        EXPECT_GT(energy, 0.1) << blockSize;
     }
-    EXPECT_GT(energy, 0.1);
 }
 
 TEST_F(ProcessorTest, FirstSoundAppearsExactlyAtTheReportedLatency)
@@ -182,19 +190,28 @@ TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
     TestPlayHead head;
     head.playing = true;
     head.samples = 0;
-    const std::pair<int, bool> runs[] = { { 2, false }, { 1, false }, { 2, true } };
-    for (const auto& [channels, withTransport] : runs)
+    // Hosts may send blocks longer than they prepared for; those must not allocate either.
+    struct Run
+    {
+        int channels;
+        bool withTransport;
+        int prepared;
+        int longestBlock;
+    };
+    const Run runs[] = { { 2, false, 1024, 1024 }, { 1, false, 1024, 1024 }, { 2, true, 1024, 1024 },
+                         { 1, false, 64, 4096 },   { 1, true, 64, 4096 },    { 2, false, 64, 4096 } };
+    for (const auto& [channels, withTransport, prepared, longestBlock] : runs)
     {
         processor->setPlayHead(withTransport ? &head : nullptr);
-        processor->prepareToPlay(48000.0, 1024);
-        juce::AudioBuffer<float> buffer(channels, 1024);
+        processor->prepareToPlay(48000.0, prepared);
+        juce::AudioBuffer<float> buffer(channels, longestBlock);
         juce::MidiBuffer midi;
         midi.ensureSize(4096);
 
         long allocations = 0;
         for (int block = 0; block < 200; ++block)
         {
-            const int n = 1 + (block * 37) % 1024;
+            const int n = 1 + (block * 37) % longestBlock;
             midi.clear();
             if (block % 7 == 0)
                 for (int i = 0; i < 5; ++i)
@@ -207,6 +224,7 @@ TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
             processor->processBlock(view, midi);
             allocations += counter.count();
         }
-        EXPECT_EQ(allocations, 0) << channels << " channels" << (withTransport ? ", playing" : "");
+        EXPECT_EQ(allocations, 0) << channels << " channels" << (withTransport ? ", playing" : "") << ", blocks to "
+                                  << longestBlock << " prepared for " << prepared;
     }
 }

@@ -227,12 +227,33 @@ TEST(EqDisplay, DrawsNothingWithoutResponse)
 
     EngineParams p;
     p.eqHigh = 12.0f;
-    eq.response = [p](double hz) { return eqResponseDb(p, hz); };
+    eq.curve = [p] { return EqCurve(p); };
     const auto image = paintOf(eq);
     EXPECT_GT(paintedPixels(image, eq.getLocalBounds()), 1000);
     // The curve sits on the centre line at the low end and rises towards the high shelf.
     EXPECT_GT(paintedPixels(image, { 15, 42, 10, 8 }), 0);
     EXPECT_GT(paintedPixels(image, { 160, 20, 10, 20 }), 0);
+}
+
+TEST(EqDisplay, DesignsTheBandsOncePerPaint)
+{
+    // Each design takes a parameter snapshot in the panel: per pixel, that stalled the editor.
+    EngineParams p;
+    p.eqLow = -6.0f;
+    for (const int width : { 177, 600 })
+    {
+        EqDisplay eq(0.08f);
+        eq.setSize(width, 92);
+        int designs = 0;
+        eq.curve = [&]
+        {
+            ++designs;
+            return EqCurve(p);
+        };
+        const auto image = paintOf(eq);
+        EXPECT_EQ(designs, 1) << width;
+        EXPECT_GT(paintedPixels(image, eq.getLocalBounds()), 1000) << width;
+    }
 }
 
 TEST(VuNeedle, SwingsFromTheMinusTwentyStopToPlusFive)
