@@ -144,8 +144,10 @@ void KickEngine::trigger(int32_t note)
         meters->triggerCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+// The phases of render are forced inline into it, so that splitting it costs nothing per run.
+
 // Per-block values of the layer mix: which layers reach the sum, and their constant-power pan.
-KickEngine::LayerMix KickEngine::beginBlock(const EngineParams& params)
+[[gnu::always_inline]] inline KickEngine::LayerMix KickEngine::beginBlock(const EngineParams& params)
 {
     voiceBlock.set(params, fs);
     for (auto& v : voices)
@@ -174,7 +176,8 @@ KickEngine::LayerMix KickEngine::beginBlock(const EngineParams& params)
 
 // The end of the run starting at i: the chunk size, the next event or the timeline's zero,
 // whichever comes first.
-int KickEngine::runEnd(int i, int numSamples, const TriggerEvent* events, int next, int eventCount, int timelineZeroAt)
+[[gnu::always_inline]] inline int KickEngine::runEnd(int i, int numSamples, const TriggerEvent* events, int next,
+                                                     int eventCount, int timelineZeroAt)
 {
     int end = std::min(numSamples, i + kChunk);
     if (next < eventCount)
@@ -185,7 +188,7 @@ int KickEngine::runEnd(int i, int numSamples, const TriggerEvent* events, int ne
 }
 
 // Renders every active voice over n samples into mixL/mixR and layerSum, raising the layer peaks.
-void KickEngine::mixVoices(const LayerMix& mix, int n, float peak[kNumLayers])
+[[gnu::always_inline]] inline void KickEngine::mixVoices(const LayerMix& mix, int n, float peak[kNumLayers])
 {
     float* const voiceLayers[kNumLayers] = { voiceOut[0], voiceOut[1], voiceOut[2] };
     std::fill(mixL, mixL + n, 0.0f);
@@ -223,7 +226,7 @@ void KickEngine::mixVoices(const LayerMix& mix, int n, float peak[kNumLayers])
 // Each stage takes the whole run before the next one starts. A stage's output depends only on its
 // own input and state, so this equals running the chain sample by sample, while the samples of one
 // stage no longer wait for the chain's full latency.
-void KickEngine::runChain(int n)
+[[gnu::always_inline]] inline void KickEngine::runChain(int n)
 {
     for (int j = 0; j < n; ++j)
     {
@@ -244,7 +247,7 @@ void KickEngine::runChain(int n)
         output.process(mixL[j], mixR[j]);
 }
 
-void KickEngine::publishMeters(const LayerMix& mix, const float peak[kNumLayers])
+[[gnu::always_inline]] inline void KickEngine::publishMeters(const LayerMix& mix, const float peak[kNumLayers])
 {
     if (meters == nullptr)
         return;

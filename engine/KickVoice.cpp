@@ -245,9 +245,12 @@ LayerValues KickVoice::sample(const VoiceBlock& b)
     return out;
 }
 
+// The phases of render are forced inline into it: the compiler then sees the scratch arrays as
+// its locals again and generates the same loops as one function.
+
 // Time and voice gain of up to n samples, then the end test; returns how many samples the voice
 // still sounds (m ≤ n) and draws their noise, two values per sample as sample does.
-int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
+[[gnu::always_inline]] inline int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
 {
     for (int i = 0; i < n; ++i)
         in.t[i] = static_cast<float>((sampleCount + static_cast<double>(i)) / b.fsD); // counts stay exact
@@ -277,7 +280,8 @@ int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
     return m;
 }
 
-void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v1)
+[[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                         float* v1)
 {
     const float fs = b.fs;
     const float* const t = in.t;
@@ -307,7 +311,8 @@ void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Sc
     }
 }
 
-void KickVoice::renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v2)
+[[gnu::always_inline]] inline void KickVoice::renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                          float* v2)
 {
     const float fs = b.fs;
     const float* const t = in.t;
@@ -352,7 +357,8 @@ void KickVoice::renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, S
     }
 }
 
-void KickVoice::renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v3)
+[[gnu::always_inline]] inline void KickVoice::renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                          float* v3)
 {
     const float fs = b.fs;
     const float* const t = in.t;
