@@ -144,25 +144,25 @@ void KickEngine::trigger(int32_t note)
         meters->triggerCount.fetch_add(1, std::memory_order_relaxed);
 }
 
-void KickEngine::render(float* left, float* right, int numSamples, const EngineParams& params,
-                        const TriggerEvent* events, int eventCount, const LayerCapture* capture)
+// The phases of render are forced inline into it, so that splitting it costs nothing per run.
+
+// Per-block values of the layer mix: which layers reach the sum, and their constant-power pan.
+[[gnu::always_inline]] inline KickEngine::LayerMix KickEngine::beginBlock(const EngineParams& params)
 {
     voiceBlock.set(params, fs);
     for (auto& v : voices)
         if (v.active)
             v.beginBlock(voiceBlock);
 
+    LayerMix mix;
     const bool anySolo = params.layers[0].solo || params.layers[1].solo || params.layers[2].solo;
-    bool audible[kNumLayers];
-    float panL[kNumLayers];
-    float panR[kNumLayers];
     for (int k = 0; k < kNumLayers; ++k)
     {
         const LayerParams& lp = params.layers[k];
-        audible[k] = anySolo ? lp.solo : !lp.mute;
+        mix.audible[k] = anySolo ? lp.solo : !lp.mute;
         const float theta = (lp.pan + 1.0f) * kPanQuarterTurns * dsp::kPi;
-        panL[k] = std::cos(theta) * kSqrt2;
-        panR[k] = std::sin(theta) * kSqrt2;
+        mix.panL[k] = std::cos(theta) * kSqrt2;
+        mix.panR[k] = std::sin(theta) * kSqrt2;
     }
 
     od.beginBlock(params, fs);
@@ -171,12 +171,103 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     widener.beginBlock(params, fs);
     delay.beginBlock(params, fs);
     output.beginBlock(params, fs);
-    const int timelineZeroAt = alignToTimeline(numSamples);
+    return mix;
+}
 
-    float* const captureOut[kNumLayers] = { capture != nullptr ? capture->layer[0] : nullptr,
-                                            capture != nullptr ? capture->layer[1] : nullptr,
-                                            capture != nullptr ? capture->layer[2] : nullptr };
+// The end of the run starting at i: the chunk size, the next event or the timeline's zero,
+// whichever comes first.
+[[gnu::always_inline]] inline int KickEngine::runEnd(int i, int numSamples, const TriggerEvent* events, int next,
+                                                     int eventCount, int timelineZeroAt)
+{
+    int end = std::min(numSamples, i + kChunk);
+    if (next < eventCount)
+        end = std::min(end, static_cast<int>(events[next].offset));
+    if (timelineZeroAt > i)
+        end = std::min(end, timelineZeroAt);
+    return end;
+}
+
+// Renders every active voice over n samples into mixL/mixR and layerSum, raising the layer peaks.
+[[gnu::always_inline]] inline void KickEngine::mixVoices(const LayerMix& mix, int n, float peak[kNumLayers])
+{
     float* const voiceLayers[kNumLayers] = { voiceOut[0], voiceOut[1], voiceOut[2] };
+    std::fill(mixL, mixL + n, 0.0f);
+    std::fill(mixR, mixR + n, 0.0f);
+    for (auto& sum : layerSum)
+        std::fill(sum, sum + n, 0.0f);
+    for (auto& v : voices)
+    {
+        if (!v.active)
+            continue;
+        v.render(voiceBlock, n, voiceLayers);
+        // Layer by layer per voice: each sample still sums voice by voice, layer by layer.
+        for (int k = 0; k < kNumLayers; ++k)
+        {
+            const float* x = voiceOut[k];
+            float pk = peak[k];
+            for (int j = 0; j < n; ++j)
+                pk = absMax(pk, x[j]);
+            peak[k] = pk;
+            if (!mix.audible[k])
+                continue;
+            const float gl = mix.panL[k];
+            const float gr = mix.panR[k];
+            float* sum = layerSum[k];
+            for (int j = 0; j < n; ++j)
+            {
+                sum[j] += x[j];
+                mixL[j] += x[j] * gl;
+                mixR[j] += x[j] * gr;
+            }
+        }
+    }
+}
+
+// Each stage takes the whole run before the next one starts. A stage's output depends only on its
+// own input and state, so this equals running the chain sample by sample, while the samples of one
+// stage no longer wait for the chain's full latency.
+[[gnu::always_inline]] inline void KickEngine::runChain(int n)
+{
+    for (int j = 0; j < n; ++j)
+    {
+        mixL[j] = kSumScale * mixL[j];
+        mixR[j] = kSumScale * mixR[j];
+    }
+    for (int j = 0; j < n; ++j)
+        od.process(mixL[j], mixR[j]);
+    for (int j = 0; j < n; ++j)
+        dirt.process(mixL[j], mixR[j]);
+    for (int j = 0; j < n; ++j)
+        rumble.process(mixL[j], mixR[j]);
+    for (int j = 0; j < n; ++j)
+        widener.process(mixL[j], mixR[j]);
+    for (int j = 0; j < n; ++j)
+        delay.process(mixL[j], mixR[j]);
+    for (int j = 0; j < n; ++j)
+        output.process(mixL[j], mixR[j]);
+}
+
+[[gnu::always_inline]] inline void KickEngine::publishMeters(const LayerMix& mix, const float peak[kNumLayers])
+{
+    if (meters == nullptr)
+        return;
+    for (int k = 0; k < kNumLayers; ++k)
+        meters->raise(EngineMeters::L1Peak + k, mix.audible[k] ? peak[k] : 0.0f);
+    const OutputBlockFigures& f = output.figures;
+    meters->raise(EngineMeters::LimiterDrive, f.limiterDrive / std::fmax(output.linearCeiling(), kMinCeiling));
+    meters->raise(EngineMeters::OutPeakL, f.peakL);
+    meters->raise(EngineMeters::OutPeakR, f.peakR);
+    meters->cells[EngineMeters::OutRmsL].exchange(output.rmsL(), std::memory_order_relaxed);
+    meters->cells[EngineMeters::OutRmsR].exchange(output.rmsR(), std::memory_order_relaxed);
+    meters->raise(EngineMeters::CompReduction, f.compReduction);
+    meters->raise(EngineMeters::LimiterReduction, f.limiterReduction);
+}
+
+void KickEngine::render(float* left, float* right, int numSamples, const EngineParams& params,
+                        const TriggerEvent* events, int eventCount, const LayerCapture* capture)
+{
+    const LayerMix mix = beginBlock(params);
+    const int timelineZeroAt = alignToTimeline(numSamples);
     float peak[kNumLayers] = { 0.0f, 0.0f, 0.0f };
     int next = 0;
 
@@ -190,67 +281,15 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
             alignAtTimelineZero();
         while (next < eventCount && events[next].offset <= i)
             trigger(events[next++].note);
-        int end = std::min(numSamples, i + kChunk);
-        if (next < eventCount)
-            end = std::min(end, static_cast<int>(events[next].offset));
-        if (timelineZeroAt > i)
-            end = std::min(end, timelineZeroAt);
+        const int end = runEnd(i, numSamples, events, next, eventCount, timelineZeroAt);
         const int n = end - i;
 
-        std::fill(mixL, mixL + n, 0.0f);
-        std::fill(mixR, mixR + n, 0.0f);
-        for (auto& sum : layerSum)
-            std::fill(sum, sum + n, 0.0f);
-        for (auto& v : voices)
-        {
-            if (!v.active)
-                continue;
-            v.render(voiceBlock, n, voiceLayers);
-            // Layer by layer per voice: each sample still sums voice by voice, layer by layer.
+        mixVoices(mix, n, peak);
+        if (capture != nullptr)
             for (int k = 0; k < kNumLayers; ++k)
-            {
-                const float* x = voiceOut[k];
-                float pk = peak[k];
-                for (int j = 0; j < n; ++j)
-                    pk = absMax(pk, x[j]);
-                peak[k] = pk;
-                if (!audible[k])
-                    continue;
-                const float gl = panL[k];
-                const float gr = panR[k];
-                float* sum = layerSum[k];
-                for (int j = 0; j < n; ++j)
-                {
-                    sum[j] += x[j];
-                    mixL[j] += x[j] * gl;
-                    mixR[j] += x[j] * gr;
-                }
-            }
-        }
-        for (int k = 0; k < kNumLayers; ++k)
-            if (captureOut[k] != nullptr)
-                std::copy(layerSum[k], layerSum[k] + n, captureOut[k] + i);
-
-        // Each stage takes the whole run before the next one starts. A stage's output depends only
-        // on its own input and state, so this equals running the chain sample by sample, while the
-        // samples of one stage no longer wait for the chain's full latency.
-        for (int j = 0; j < n; ++j)
-        {
-            mixL[j] = kSumScale * mixL[j];
-            mixR[j] = kSumScale * mixR[j];
-        }
-        for (int j = 0; j < n; ++j)
-            od.process(mixL[j], mixR[j]);
-        for (int j = 0; j < n; ++j)
-            dirt.process(mixL[j], mixR[j]);
-        for (int j = 0; j < n; ++j)
-            rumble.process(mixL[j], mixR[j]);
-        for (int j = 0; j < n; ++j)
-            widener.process(mixL[j], mixR[j]);
-        for (int j = 0; j < n; ++j)
-            delay.process(mixL[j], mixR[j]);
-        for (int j = 0; j < n; ++j)
-            output.process(mixL[j], mixR[j]);
+                if (capture->layer[k] != nullptr)
+                    std::copy(layerSum[k], layerSum[k] + n, capture->layer[k] + i);
+        runChain(n);
         if (right != nullptr)
         {
             std::copy(mixL, mixL + n, left + i);
@@ -258,6 +297,7 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
         }
         else
         {
+            // A mono bus: the engine writes the average itself, so no block size needs a scratch.
             for (int j = 0; j < n; ++j)
                 left[i + j] = (mixL[j] + mixR[j]) * 0.5f;
         }
@@ -268,16 +308,5 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     while (next < eventCount)
         trigger(events[next++].note);
 
-    if (meters == nullptr)
-        return;
-    for (int k = 0; k < kNumLayers; ++k)
-        meters->raise(EngineMeters::L1Peak + k, audible[k] ? peak[k] : 0.0f);
-    const OutputBlockFigures& f = output.figures;
-    meters->raise(EngineMeters::LimiterDrive, f.limiterDrive / std::fmax(output.linearCeiling(), kMinCeiling));
-    meters->raise(EngineMeters::OutPeakL, f.peakL);
-    meters->raise(EngineMeters::OutPeakR, f.peakR);
-    meters->cells[EngineMeters::OutRmsL].exchange(output.rmsL(), std::memory_order_relaxed);
-    meters->cells[EngineMeters::OutRmsR].exchange(output.rmsR(), std::memory_order_relaxed);
-    meters->raise(EngineMeters::CompReduction, f.compReduction);
-    meters->raise(EngineMeters::LimiterReduction, f.limiterReduction);
+    publishMeters(mix, peak);
 }

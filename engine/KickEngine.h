@@ -58,6 +58,19 @@ public:
     const OutputStage& outputStage() const { return output; }
 
 private:
+    // Block constants of the layer mix.
+    struct LayerMix
+    {
+        bool audible[kNumLayers] = { false, false, false };
+        float panL[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+        float panR[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+    };
+
+    LayerMix beginBlock(const EngineParams& params);
+    static int runEnd(int i, int numSamples, const TriggerEvent* events, int next, int eventCount, int timelineZeroAt);
+    void mixVoices(const LayerMix& mix, int n, float peak[kNumLayers]);
+    void runChain(int n);
+    void publishMeters(const LayerMix& mix, const float peak[kNumLayers]);
     void trigger(int32_t note);
     int alignToTimeline(int numSamples);
     void alignAtTimelineZero();

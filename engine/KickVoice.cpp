@@ -245,24 +245,20 @@ LayerValues KickVoice::sample(const VoiceBlock& b)
     return out;
 }
 
-// The same arithmetic as sample, reorganised: one pass per layer and stage, each pass with few
-// live values around its library call, so that consecutive calls overlap in the pipeline.
-void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
-{
-    const float fs = b.fs;
-    float t[kMaxChunk];
-    float g[kMaxChunk];
-    float noise2[kMaxChunk];
-    float noise3[kMaxChunk];
+// The phases of render are forced inline into it: the compiler then sees the scratch arrays as
+// its locals again and generates the same loops as one function.
 
-    // Time, voice gain, the end and the noise.
+// Time and voice gain of up to n samples, then the end test; returns how many samples the voice
+// still sounds (m ≤ n) and draws their noise, two values per sample as sample does.
+[[gnu::always_inline]] inline int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
+{
     for (int i = 0; i < n; ++i)
-        t[i] = static_cast<float>((sampleCount + static_cast<double>(i)) / b.fsD); // counts stay exact
+        in.t[i] = static_cast<float>((sampleCount + static_cast<double>(i)) / b.fsD); // counts stay exact
     length = b.length;
     int m = 0;
     while (m < n)
     {
-        g[m] = gain;
+        in.g[m] = gain;
         ++m;
         if (fadeStep > 0.0f)
         {
@@ -278,26 +274,25 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
     sampleCount += static_cast<double>(m);
     for (int i = 0; i < m; ++i)
     {
-        noise2[i] = dsp::noiseStep(noiseState);
-        noise3[i] = dsp::noiseStep(noiseState);
+        in.noise2[i] = dsp::noiseStep(noiseState);
+        in.noise3[i] = dsp::noiseStep(noiseState);
     }
+    return m;
+}
 
-    float a[kMaxChunk];
-    float f[kMaxChunk];
-    float ph[kMaxChunk];
-    float* const v1 = out[0];
-    float* const v2 = out[1];
-    float* const v3 = out[2];
-
-    // L1, the body
+[[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                         float* v1)
+{
+    const float fs = b.fs;
+    const float* const t = in.t;
     for (int i = 0; i < m; ++i)
-        a[i] = std::exp(-t[i] / b.ptime1);
+        s.a[i] = std::exp(-t[i] / b.ptime1);
     for (int i = 0; i < m; ++i)
-        f[i] = ratio * b.tune1 * std::pow(2.0f, a[i] * b.penv1 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune1 * std::pow(2.0f, s.a[i] * b.penv1 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
-        advancePhase(phase[0], f[i] / fs);
-        ph[i] = static_cast<float>(phase[0]);
+        advancePhase(phase[0], s.f[i] / fs);
+        s.ph[i] = static_cast<float>(phase[0]);
     }
     for (int i = 0; i < m; ++i)
     {
@@ -307,38 +302,43 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             v1[i] = 0.0f;
             continue;
         }
-        const float osc1 = std::sin(dsp::kTwoPi * ph[i] + b.phase1);
+        const float osc1 = std::sin(dsp::kTwoPi * s.ph[i] + b.phase1);
         float env1 = std::exp(-kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent)) *
                      atMostOne(t[i] / kEnv1AttackSeconds + kEnv1Floor);
         if (t[i] > b.fadeStart1)
             env1 *= fade;
-        v1[i] = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1 * g[i];
+        v1[i] = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1 * in.g[i];
     }
+}
 
-    // L2, the punch
+[[gnu::always_inline]] inline void KickVoice::renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                          float* v2)
+{
+    const float fs = b.fs;
+    const float* const t = in.t;
     for (int i = 0; i < m; ++i)
-        a[i] = std::exp(-t[i] / b.ptime2);
+        s.a[i] = std::exp(-t[i] / b.ptime2);
     for (int i = 0; i < m; ++i)
-        f[i] = ratio * b.tune2 * std::pow(2.0f, a[i] * b.penv2 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune2 * std::pow(2.0f, s.a[i] * b.penv2 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
-        advancePhase(phase[1], f[i] / fs);
-        ph[i] = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
+        advancePhase(phase[1], s.f[i] / fs);
+        s.ph[i] = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
     }
     // a[] now holds the burst term 0.9·b2·exp(−t/0.004).
     for (int i = 0; i < m; ++i)
     {
         if (burstGone)
         {
-            a[i] = 0.0f;
+            s.a[i] = 0.0f;
             continue;
         }
-        const float cutoff = kNoiseCutoffPerHz2 * f[i];
+        const float cutoff = kNoiseCutoffPerHz2 * s.f[i];
         dsp::designSvf(noiseFilter2, cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2, kNoiseQ2, fs);
-        const float burst = dsp::svfStep(noiseFilter2, noise2[i]).band;
+        const float burst = dsp::svfStep(noiseFilter2, in.noise2[i]).band;
         const float decay = std::exp(-t[i] / kBurstSeconds2);
         burstGone = !(decay > 0.0f);
-        a[i] = kBurstLevel2 * burst * decay;
+        s.a[i] = kBurstLevel2 * burst * decay;
     }
     for (int i = 0; i < m; ++i)
     {
@@ -349,19 +349,24 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             continue;
         }
         const float tone2 =
-            kOctaveLevel2 * std::sin(2.0f * ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(ph[i]) + a[i];
+            kOctaveLevel2 * std::sin(2.0f * s.ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(s.ph[i]) + s.a[i];
         float env2 = std::exp(-t[i] / b.decayTime2) * atMostOne(t[i] / kEnv2AttackSeconds + kEnv2Floor);
         if (t[i] > b.decay2)
             env2 *= fade;
-        v2[i] = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2 * g[i];
+        v2[i] = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2 * in.g[i];
     }
+}
 
-    // L3, the click
+[[gnu::always_inline]] inline void KickVoice::renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                          float* v3)
+{
+    const float fs = b.fs;
+    const float* const t = in.t;
     const float f3 = ratio * b.tune3;
     for (int i = 0; i < m; ++i)
     {
-        const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, noise3[i]);
-        a[i] = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
+        const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, in.noise3[i]);
+        s.a[i] = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
     }
     for (int i = 0; i < m; ++i)
     {
@@ -371,12 +376,12 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             sweep = std::exp(-t[i] / kChirpSeconds3);
             chirpGone = !(sweep > 0.0f);
         }
-        f[i] = (1.0f + sweep) * f3 / fs;
+        s.f[i] = (1.0f + sweep) * f3 / fs;
     }
     for (int i = 0; i < m; ++i)
     {
-        advancePhase(phase[2], f[i]);
-        ph[i] = static_cast<float>(phase[2]);
+        advancePhase(phase[2], s.f[i]);
+        s.ph[i] = static_cast<float>(phase[2]);
     }
     for (int i = 0; i < m; ++i)
     {
@@ -386,14 +391,25 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
             v3[i] = 0.0f;
             continue;
         }
-        const float osc3 = std::sin(dsp::kTwoPi * ph[i] + b.phase3);
-        const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * a[i];
+        const float osc3 = std::sin(dsp::kTwoPi * s.ph[i] + b.phase3);
+        const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * s.a[i];
         float env3 = std::exp(-t[i] / b.decay3) * atMostOne(t[i] / kEnv3AttackSeconds);
         if (t[i] > b.fadeStart3)
             env3 *= fade;
-        v3[i] = clip(b.clip3, env3 * mix3) * b.vol3 * g[i];
+        v3[i] = clip(b.clip3, env3 * mix3) * b.vol3 * in.g[i];
     }
+}
 
+// The same arithmetic as sample, reorganised: one pass per layer and stage, each pass with few
+// live values around its library call, so that consecutive calls overlap in the pipeline.
+void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
+{
+    ChunkInputs in;
+    const int m = beginChunk(b, n, in);
+    Scratch s;
+    renderBody(b, in, m, s, out[0]);
+    renderPunch(b, in, m, s, out[1]);
+    renderClick(b, in, m, s, out[2]);
     for (int k = 0; k < kNumLayers; ++k)
         for (int i = m; i < n; ++i)
             out[k][i] = 0.0f;

@@ -129,4 +129,27 @@ struct KickVoice
     // rest of the arrays is +0. A silent layer (its envelope at 0) yields +0 where sample may
     // give −0; either adds nothing to a sum that starts at +0.
     void render(const VoiceBlock& b, int n, float* const out[kNumLayers]);
+
+private:
+    // What every layer of a chunk reads: time in seconds, voice gain and the two noise draws.
+    struct ChunkInputs
+    {
+        float t[kMaxChunk];
+        float g[kMaxChunk];
+        float noise2[kMaxChunk];
+        float noise3[kMaxChunk];
+    };
+
+    // Per-layer working arrays, shared by the layers in turn.
+    struct Scratch
+    {
+        float a[kMaxChunk];
+        float f[kMaxChunk];
+        float ph[kMaxChunk];
+    };
+
+    int beginChunk(const VoiceBlock& b, int n, ChunkInputs& in);
+    void renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v1);
+    void renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v2);
+    void renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v3);
 };

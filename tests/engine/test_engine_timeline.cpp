@@ -184,6 +184,29 @@ TEST(EngineTimeline, ACountInTakesTheResetPhasesWhereZeroFalls)
         ASSERT_EQ(got[i + 2 * static_cast<size_t>(lead)], expected[i]) << i / 2;
 }
 
+TEST(EngineTimeline, ACountInSplitsTheBlockAtZeroWithoutAnEventThere)
+{
+    // A kick from the count-in sounds across zero, where no event falls: only the timeline itself
+    // can end a run at that sample. Blocks that meet zero at a boundary give the reference.
+    const EngineParams p = widenedAndHeld(11025.0f);
+    constexpr int kBoundaryBlock = 331;
+    constexpr int kLead = 4 * kBoundaryBlock; // 2 · 512 + 300: zero falls inside a 512 block
+    constexpr int kKickAt = kLead - 300;
+    KickEngine atBoundary;
+    atBoundary.prepare(48000.0);
+    atBoundary.prepareTimeline();
+    const auto expected = renderBlocks(atBoundary, p, 40, -kLead, kBoundaryBlock, kKickAt);
+
+    KickEngine inside;
+    inside.prepare(48000.0);
+    inside.prepareTimeline();
+    const auto got = renderBlocks(inside, p, 25, -kLead, kBlock, kKickAt);
+    ASSERT_LE(got.size(), expected.size());
+    ASSERT_GT(std::fabs(expected[2 * static_cast<size_t>(kLead)]), 0.0f);
+    for (size_t i = 0; i < got.size(); ++i)
+        ASSERT_EQ(got[i], expected[i]) << i / 2;
+}
+
 TEST(EngineTimeline, ALaterStartMeetsTheContinuousPhases)
 {
     // With a hold step the float counter reaches exactly, a playback that starts at a position
