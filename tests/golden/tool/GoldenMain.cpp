@@ -44,14 +44,19 @@ std::vector<golden::Record> renderAll(const std::vector<golden::Case>& cases)
     return records;
 }
 
+// The cases with every input value one float step up (direction +1) or down (-1).
+std::vector<golden::Case> nudged(std::vector<golden::Case> cases, int direction)
+{
+    for (auto& c : cases)
+        for (auto& v : c.values)
+            v = std::nextafter(v, static_cast<float>(direction) * INFINITY);
+    return cases;
+}
+
 // nudge: 0 as computed, +1 / -1 every input value one float step up / down.
 int writeFile(const char* path, int nudge = 0)
 {
-    auto cases = golden::allCases();
-    if (nudge != 0)
-        for (auto& c : cases)
-            for (auto& v : c.values)
-                v = std::nextafter(v, static_cast<float>(nudge) * INFINITY);
+    const auto cases = nudge != 0 ? nudged(golden::allCases(), nudge) : golden::allCases();
     const auto records = renderAll(cases);
     const std::string temp = std::string(path) + ".part";
     {
@@ -122,19 +127,15 @@ int ulpNoise()
     const auto reference = renderAll(cases);
     double largest = 0.0;
     std::string where;
-    for (const float direction : { 1.0f, -1.0f })
+    for (const int direction : { 1, -1 })
     {
-        auto nudged = cases;
-        for (auto& c : nudged)
-            for (auto& v : c.values)
-                v = std::nextafter(v, direction * INFINITY);
-        const auto records = renderAll(nudged);
+        const auto records = renderAll(nudged(cases, direction));
         for (size_t i = 0; i < records.size(); ++i)
         {
             const double d = golden::largestDifferenceDb(reference[i], records[i]);
             const auto diff = golden::difference(reference[i], records[i]);
             if (!diff.empty())
-                std::printf("%s (%+.0f ulp): %s\n", cases[i].name.c_str(), direction, diff.c_str());
+                std::printf("%s (%+d ulp): %s\n", cases[i].name.c_str(), direction, diff.c_str());
             if (d > largest)
             {
                 largest = d;
