@@ -159,16 +159,6 @@ int KarunAudioProcessor::getCurrentProgram()
 void KarunAudioProcessor::setCurrentProgram(int index)
 {
     presets.apply(index);
-    // An empty user slot is not applied, but the host's program parameter already shows it.
-    // JUCE's wrapper stores the host's value only after this call returns, so the correction
-    // goes out from the message loop, where the wrapper compares it with getCurrentProgram().
-    if (presets.current != juce::jlimit(0, kNumPrograms - 1, index))
-        triggerAsyncUpdate();
-}
-
-void KarunAudioProcessor::handleAsyncUpdate()
-{
-    updateHostDisplay(ChangeDetails().withProgramChanged(true));
 }
 
 const juce::String KarunAudioProcessor::getProgramName(int index)

@@ -13,7 +13,7 @@
 // Text the host shows for a value of a parameter table row.
 juce::String formatParamValue(const ParamSpec& paramRow, float value);
 
-class KarunAudioProcessor : public juce::AudioProcessor, private juce::AsyncUpdater
+class KarunAudioProcessor : public juce::AudioProcessor
 {
 public:
     static constexpr int kMaxEventsPerBlock = 64;
@@ -62,8 +62,6 @@ private:
     void followHostTimeline();
     // Tells the processor's listeners (the wrapper) every parameter's current value.
     void announceParameterValues();
-    // Tells the host the current program after it selected one that was not applied.
-    void handleAsyncUpdate() override;
 
     KickEngine engine;
     std::vector<std::atomic<float>*> rawParams;
