@@ -24,7 +24,7 @@ foreach(target IN LISTS KARUN_FUZZ_TARGETS)
 endforeach()
 
 # Inputs too large or too regular for the fuzzer to find: deep nesting, entities, huge files.
-add_executable(karun_fuzz_tests ${KARUN_FUZZ_DIR}/HostileInputTest.cpp)
+add_executable(karun_fuzz_tests ${KARUN_FUZZ_DIR}/test_hostile_input.cpp)
 target_compile_definitions(karun_fuzz_tests PRIVATE KARUN_FUZZ_CORPUS_DIR="${KARUN_FUZZ_DIR}/corpus")
 target_link_libraries(karun_fuzz_tests PRIVATE karun_fuzz_targets GTest::gtest GTest::gtest_main
                                                karun_test_warnings)

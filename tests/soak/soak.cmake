@@ -14,7 +14,7 @@ endif()
 add_test(NAME soak_processor COMMAND karun_soak --minutes ${KARUN_SOAK_TEST_MINUTES})
 set_tests_properties(soak_processor PROPERTIES TIMEOUT 900)
 
-add_executable(karun_bank_safety_tests ${CMAKE_SOURCE_DIR}/tests/soak/BankSaveKillTest.cpp)
+add_executable(karun_bank_safety_tests ${CMAKE_SOURCE_DIR}/tests/soak/test_bank_save_kill.cpp)
 target_link_libraries(karun_bank_safety_tests PRIVATE karun_shared GTest::gtest GTest::gtest_main karun_test_warnings)
 target_include_directories(karun_bank_safety_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 set_target_properties(karun_bank_safety_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
