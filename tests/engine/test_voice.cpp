@@ -1,5 +1,5 @@
-#include "KickTestParams.h"
 #include "ReferenceModel.h"
+#include "common/KickTestParams.h"
 #include "engine/KickVoice.h"
 
 #include <gtest/gtest.h>
