@@ -84,8 +84,7 @@ tsan: bootstrap
 	@cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARUN_TSAN=ON \
 		$(CMAKE_ARGS) > $(TSAN_BUILD).configure.log 2>&1 || { cat $(TSAN_BUILD).configure.log; exit 1; }
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target karun_stress_tests
-	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
-		HOME="$$scratch" XDG_CONFIG_HOME="$$scratch/.config" \
+	@source scripts/lib/temp-home.sh && \
 		KARUN_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/karun_stress_tests
 
 # Every libFuzzer target for FUZZ_SECONDS each; failing inputs land in tests/fuzz/regressions/.

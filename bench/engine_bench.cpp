@@ -1,5 +1,6 @@
 // Engine cost benchmarks. Every benchmark runs with denormals flushed to zero, as the audio
 // callback does. "rtf" is seconds of audio rendered per CPU second.
+#include "common/KickTestParams.h"
 #include "engine/KickEngine.h"
 
 #include <benchmark/benchmark.h>
@@ -23,11 +24,7 @@ void flushDenormals()
 // The factory-default kick with every stage of the chain doing work.
 EngineParams busyParams()
 {
-    EngineParams p;
-    p.fixedNote = true;
-    p.layers[0] = { 48.0f, 24.0f, 32.0f, 0.55f, 0.25f, 90.0f, 0.85f, 0.0f, 0.5f, false, false };
-    p.layers[1] = { 150.0f, 30.0f, 9.0f, 0.09f, 0.35f, 0.0f, 0.55f, 0.0f, 0.5f, false, false };
-    p.layers[2] = { 3500.0f, 0.0f, 10.0f, 0.012f, 0.2f, 0.0f, 0.35f, 0.0f, 0.45f, false, false };
+    EngineParams p = kickDefaults();
     p.odMix = 0.5f;
     p.bcCrush = 0.2f;
     p.bcCutoff = 8000.0f;

@@ -1,7 +1,7 @@
 // Processor construction (hosts build every plug-in when scanning and opening projects) and state
 // save/restore, with a full user bank in a throw-away preset folder; and the audio callback's cost
 // in the silent tail after a kick.
-#include "common/TempHome.h"
+#include "common/HostParameters.h"
 #include "processor/PluginProcessor.h"
 
 #include <benchmark/benchmark.h>
@@ -76,10 +76,7 @@ void processor_tail_after_kick(benchmark::State& state)
                                          { "st_wet", 0.4f },
                                          { "st_feedback", 0.6f },
                                          { "bc_rate", 12000.0f } })
-        {
-            auto* parameter = processor.apvts.getParameter(id);
-            parameter->setValueNotifyingHost(parameter->convertTo0to1(value));
-        }
+            setPlainValue(*processor.apvts.getParameter(id), value);
 
     const auto blockIndex = [](double seconds) { return static_cast<int>(seconds * kRate / kBlock); };
     const int kickBlocks = blockIndex(kKickSeconds);

@@ -1,5 +1,6 @@
 // Costs of the editor's displays on the message thread: one offline preview render of the longest kick,
 // one meter refresh of every LED, needle and display, and one paint of the EQ curve.
+#include "common/KickTestParams.h"
 #include "processor/PluginProcessor.h"
 #include "ui/Meters.h"
 #include "ui/PreviewRender.h"
@@ -19,10 +20,8 @@ namespace
 // The longest preview (1.2 s) with every stage of the chain doing work.
 EngineParams longestBusyParams()
 {
-    EngineParams p;
-    p.layers[0] = { 48.0f, 24.0f, 32.0f, 2.5f, 0.25f, 90.0f, 0.85f, 0.0f, 0.5f, false, false };
-    p.layers[1] = { 150.0f, 30.0f, 9.0f, 0.09f, 0.35f, 0.0f, 0.55f, 0.0f, 0.5f, false, false };
-    p.layers[2] = { 3500.0f, 0.0f, 10.0f, 0.012f, 0.2f, 0.0f, 0.35f, 0.0f, 0.45f, false, false };
+    EngineParams p = kickDefaults();
+    p.layers[0].decay = 2.5f;
     p.odMix = 0.5f;
     p.odClip = true;
     p.bcCrush = 0.2f;

@@ -6,13 +6,7 @@
 
 namespace
 {
-constexpr float kFadeSeconds = 0.004f;    // a sounding voice fades out over 4 ms at a new trigger
-constexpr float kSumScale = 0.7f;         // headroom for the layer sum before the chain
-constexpr float kSqrt2 = 1.4142135f;      // constant-power pan, 1 on both sides when centred
-constexpr float kPanQuarterTurns = 0.25f; // pan −1..1 maps to an angle of 0..π/2
-constexpr float kMinCeiling = 1e-6f;      // floor of the linear ceiling for the drive meter
-constexpr uint32_t kSeedBase = 0x01234567u;
-constexpr uint32_t kSeedStep = 0x9e3779b1u;
+constexpr float kMinCeiling = 1e-6f;                          // floor of the linear ceiling for the drive meter
 constexpr int64_t kMaxTimelinePosition = int64_t { 1 } << 62; // beyond it a host position is nonsense
 
 // Fractional reads round differently at different write positions, so the modulated lines take

@@ -14,6 +14,13 @@ class KickEngine
 {
 public:
     static constexpr int kNumVoices = 3;
+    static constexpr float kFadeSeconds = 0.004f;    // a sounding voice fades out over 4 ms at a new trigger
+    static constexpr float kSumScale = 0.7f;         // headroom for the layer sum before the chain
+    static constexpr float kSqrt2 = 1.4142135f;      // constant-power pan, 1 on both sides when centred
+    static constexpr float kPanQuarterTurns = 0.25f; // pan −1..1 maps to an angle of 0..π/2
+    // The noise state of trigger number i (from 1) is kSeedBase + i·kSeedStep, or 1 where that is 0.
+    static constexpr uint32_t kSeedBase = 0x01234567u;
+    static constexpr uint32_t kSeedStep = 0x9e3779b1u;
 
     // Where render publishes its meters; null publishes nothing.
     EngineMeters* meters = nullptr;

@@ -1,55 +1,13 @@
 #include "KickVoice.h"
+#include "VoiceShape.h"
 
 #include <algorithm>
 #include <cmath>
 
+using namespace voiceshape;
+
 namespace
 {
-constexpr float kDegToRad = 0.017453292f; // π/180
-constexpr float kSemitonesPerOctave = 12.0f;
-constexpr float kMsToSeconds = 0.001f;
-constexpr float kClipThreshold = 0.0005f; // drive at or below this passes unchanged
-constexpr float kClipCurve = 9.0f;        // k = 1 + 9·amount²
-constexpr double kTailSamples = 64.0;     // lets every envelope finish at 0
-
-// L1
-constexpr float kEnv1Exponent = 1.6f;
-constexpr float kEnv1Rate = 3.0f;
-constexpr float kEnv1AttackSeconds = 0.0004f;
-constexpr float kEnv1Floor = 0.15f;
-constexpr float kFade1Start = 1.3f; // × decay
-constexpr float kFade1Length = 0.3f;
-constexpr float kPower1 = 0.55f; // envelope power per unit drive
-
-// L2
-constexpr float kNoiseCutoffPerHz2 = 2.5f; // noise band-pass at 2.5·f2
-constexpr float kNoiseCutoffMax2 = 0.4f;   // × fs
-constexpr float kNoiseQ2 = 1.2f;
-constexpr float kOctaveLevel2 = 0.3f;
-constexpr float kOctaveSeconds2 = 0.012f;
-constexpr float kBurstLevel2 = 0.9f;
-constexpr float kBurstSeconds2 = 0.004f;
-constexpr float kEnv2DecayScale = 0.45f;
-constexpr float kEnv2AttackSeconds = 0.0002f;
-constexpr float kEnv2Floor = 0.1f;
-constexpr float kClipInput2 = 0.85f;
-constexpr float kPower2 = 0.5f;
-
-// L3
-constexpr float kQPerColor3 = 2.5f;
-constexpr float kQBase3 = 0.5f;
-constexpr float kColorSplit3 = 0.5f;
-constexpr float kNoiseAtFullSine3 = 0.7f; // noise falls to 1 − 0.7 at color 1
-constexpr float kChirpSeconds3 = 0.0015f;
-constexpr float kEnv3AttackSeconds = 0.00005f;
-constexpr float kFade3Start = 6.0f;
-constexpr float kFade3Length = 2.0f;
-
-// Voice length in decays of each layer: where its envelope reaches 0.
-constexpr float kEnd1 = 1.6f;
-constexpr float kEnd2 = 2.0f;
-constexpr float kEnd3 = 8.0f;
-
 VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
 {
     VoiceBlock::Clip c;
@@ -77,11 +35,6 @@ inline void advancePhase(double& phase, float increment)
     phase += static_cast<double>(increment);
     if (phase >= 1.0)
         phase -= 1.0;
-}
-
-inline float sweptFrequency(float ratio, float tune, float t, float ptime, float penv)
-{
-    return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
 
 // min(x, 1) for the attack ramps, x never NaN.
@@ -186,70 +139,11 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     dsp::designSvf(noiseFilter3, ratio * b.tune3, b.q3, b.fs);
 }
 
-LayerValues KickVoice::sample(const VoiceBlock& b)
-{
-    const float fs = b.fs;
-    const float t = static_cast<float>(sampleCount / b.fsD);
-    sampleCount += 1.0;
-
-    // L1, the body
-    const float f1 = sweptFrequency(ratio, b.tune1, t, b.ptime1, b.penv1);
-    advancePhase(phase[0], f1 / fs);
-    const float osc1 = std::sin(dsp::kTwoPi * static_cast<float>(phase[0]) + b.phase1);
-    float env1 = std::exp(-kEnv1Rate * std::pow(t / b.decay1, kEnv1Exponent)) *
-                 std::fmin(t / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
-    if (t > b.fadeStart1)
-        env1 *= std::fmax(1.0f - (t - b.fadeStart1) / b.fadeLen1, 0.0f);
-    const float v1 = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1;
-
-    // L2, the punch
-    const float f2 = sweptFrequency(ratio, b.tune2, t, b.ptime2, b.penv2);
-    advancePhase(phase[1], f2 / fs);
-    dsp::designSvf(noiseFilter2, std::fmin(kNoiseCutoffPerHz2 * f2, b.noiseCutoffMax2), kNoiseQ2, fs);
-    const float burst = dsp::svfStep(noiseFilter2, dsp::noiseStep(noiseState)).band;
-    const float ph2 = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
-    const float tone2 = kOctaveLevel2 * std::sin(2.0f * ph2) * std::exp(-t / kOctaveSeconds2) + std::sin(ph2) +
-                        kBurstLevel2 * burst * std::exp(-t / kBurstSeconds2);
-    float env2 = std::exp(-t / b.decayTime2) * std::fmin(t / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
-    if (t > b.decay2)
-        env2 *= std::fmax(1.0f - (t - b.decay2) / b.decay2, 0.0f);
-    const float v2 = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2;
-
-    // L3, the click
-    const float f3 = ratio * b.tune3;
-    const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, dsp::noiseStep(noiseState));
-    const float noise3 = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
-    advancePhase(phase[2], (1.0f + std::exp(-t / kChirpSeconds3)) * f3 / fs);
-    const float osc3 = std::sin(dsp::kTwoPi * static_cast<float>(phase[2]) + b.phase3);
-    const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * noise3;
-    float env3 = std::exp(-t / b.decay3) * std::fmin(t / kEnv3AttackSeconds, 1.0f);
-    if (t > b.fadeStart3)
-        env3 *= std::fmax(1.0f - (t - b.fadeStart3) / b.fadeLen3, 0.0f);
-    const float v3 = clip(b.clip3, env3 * mix3) * b.vol3;
-
-    length = b.length;
-
-    LayerValues out;
-    out.v[0] = v1 * gain;
-    out.v[1] = v2 * gain;
-    out.v[2] = v3 * gain;
-
-    if (fadeStep > 0.0f)
-    {
-        gain -= fadeStep;
-        if (gain <= 0.0f)
-            active = false;
-    }
-    if (sampleCount > length)
-        active = false;
-    return out;
-}
-
 // The phases of render are forced inline into it: the compiler then sees the scratch arrays as
 // its locals again and generates the same loops as one function.
 
 // Time and voice gain of up to n samples, then the end test; returns how many samples the voice
-// still sounds (m ≤ n) and draws their noise, two values per sample as sample does.
+// still sounds (m ≤ n) and draws their noise, two values per sample: L2's, then L3's.
 [[gnu::always_inline]] inline int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
 {
     for (int i = 0; i < n; ++i)
@@ -400,7 +294,7 @@ LayerValues KickVoice::sample(const VoiceBlock& b)
     }
 }
 
-// The same arithmetic as sample, reorganised: one pass per layer and stage, each pass with few
+// The per-sample arithmetic reorganised: one pass per layer and stage, each pass with few
 // live values around its library call, so that consecutive calls overlap in the pipeline.
 void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
 {

@@ -66,12 +66,6 @@ struct VoiceBlock
 
 constexpr int kNumLayers = 3; // L1 body, L2 punch, L3 click
 
-// The three layer values of one voice sample, voice gain included.
-struct LayerValues
-{
-    float v[kNumLayers] = { 0.0f, 0.0f, 0.0f };
-};
-
 // One sounding kick: body (L1), punch (L2) and click (L3).
 struct KickVoice
 {
@@ -121,13 +115,11 @@ struct KickVoice
     // Block-constant parts that depend on the note (ratio and the L3 filter design).
     void beginBlock(const VoiceBlock& b);
 
-    // One sample of an active voice; then applies the fade and the end test.
-    LayerValues sample(const VoiceBlock& b);
-
     // n (≤ kMaxChunk) consecutive samples of an active voice, each layer into its own array:
-    // the same values as n calls of sample, computed layer by layer. Once the voice ends, the
-    // rest of the arrays is +0. A silent layer (its envelope at 0) yields +0 where sample may
-    // give −0; either adds nothing to a sum that starts at +0.
+    // the values of the per-sample formulas, each sample followed by the fade and the end test,
+    // computed layer by layer. Once the voice ends, the rest of the arrays is +0. A silent layer
+    // (its envelope at 0) yields +0 where the formulas may give −0; either adds nothing to a sum
+    // that starts at +0.
     void render(const VoiceBlock& b, int n, float* const out[kNumLayers]);
 
 private:

@@ -9,10 +9,7 @@ seconds=${FUZZ_SECONDS:-60}
 root=$(cd "$(dirname "$0")/.." && pwd)
 targets=(state_blob preset_file bank_file value_attributes)
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
+source "$root/scripts/lib/temp-home.sh"
 # A smaller quarantine than the sanitizer's default 256 MB keeps freed memory from counting
 # against the 256 MB limit.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=1:quarantine_size_mb=32}

@@ -3,9 +3,5 @@
 # so no test can touch the real user's presets.
 set -euo pipefail
 build=${1:-build}
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-xvfb-run -a -s "-screen 0 1920x1080x24" \
-    ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+source "$(dirname "$0")/lib/temp-home.sh"
+"${headless[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600

@@ -3,7 +3,6 @@
 set -euo pipefail
 build=${1:-build}
 out=${2:-docs/screenshot.png}
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-HOME="$scratch" XDG_CONFIG_HOME="$scratch/.config" "$build/tools/karun-snapshot" --out "$out" ${SNAPSHOT_ARGS:---trigger}
+source "$(dirname "$0")/lib/temp-home.sh"
+"$build/tools/karun-snapshot" --out "$out" ${SNAPSHOT_ARGS:---trigger}
 echo "screenshot: $out"

@@ -12,9 +12,7 @@ fail() {
     exit 1
 }
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
+source "$(dirname "$0")/../../scripts/lib/temp-home.sh"
 mkdir -p "$HOME/.vst3/Other.vst3" "$HOME/.lv2/Other.lv2" "$HOME/.local/bin" "$HOME/.local/share/applications" \
     "$HOME/.local/share/icons/hicolor/48x48/apps"
 echo other >"$HOME/.vst3/Other.vst3/plugin.so"

@@ -35,8 +35,7 @@ if ! flock "$out/.lock" bash "$kit/build.sh" "$juce" "$out" >"$out/build.log" 2>
 fi
 pluginval="$out/pluginval"
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
+source "$here/../../scripts/lib/temp-home.sh"
 
 # pluginval also reads its options from environment variables (SKIP_GUI_TESTS, REPEAT, ...);
 # none of the caller's may change a run.
@@ -51,14 +50,14 @@ failed=0
 run() {
     local name=$1
     shift
-    local home="$scratch/$name-home" log="$scratch/$name.log"
-    mkdir -p "$home/.config"
+    local log="$scratch/$name.log"
     local status=0
     # The outer timeout also catches a hang outside a single test, which pluginval's own misses.
-    env "${ignored_env[@]}" HOME="$home" XDG_CONFIG_HOME="$home/.config" \
-        timeout --kill-after=10 "$run_seconds" xvfb-run -a -s "-screen 0 1920x1080x24" \
-        "$pluginval" --strictness-level 10 --output-dir "$scratch/$name-out" "$@" --validate "$bundle" \
-        >"$log" 2>&1 || status=$?
+    (
+        temp_home "$scratch/$name-home"
+        exec env "${ignored_env[@]}" timeout --kill-after=10 "$run_seconds" "${headless[@]}" \
+            "$pluginval" --strictness-level 10 --output-dir "$scratch/$name-out" "$@" --validate "$bundle"
+    ) >"$log" 2>&1 || status=$?
     local seed
     seed=$(grep -m 1 -o 'Random seed: [0-9a-fx]*' "$log" | cut -d' ' -f3 || true)
     # pluginval's console output may lose its last lines when it quits; its log file keeps all.

@@ -16,7 +16,8 @@ kill_delay_seconds=4
 design_width=1344
 design_height=714
 
-scratch=$(mktemp -d)
+source "$(dirname "$0")/../../scripts/lib/temp-home.sh"
+settings="$HOME/.config/KARUN.settings"
 pid=""
 xvfb_pid=""
 cleanup() {
@@ -27,7 +28,7 @@ cleanup() {
         kill "$xvfb_pid" 2>/dev/null || true
         wait "$xvfb_pid" 2>/dev/null || true
     fi
-    rm -rf "$scratch"
+    temp_home_cleanup
 }
 trap cleanup EXIT
 
@@ -41,9 +42,6 @@ for _ in $(seq 1 100); do
 done
 [ -s "$scratch/display" ] || { cat "$scratch/xvfb.txt"; echo "standalone-smoke: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$scratch/display")"
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
-settings="$HOME/.config/KARUN.settings"
 
 fail() {
     [ -f "$scratch/out.txt" ] && cat "$scratch/out.txt"

@@ -9,10 +9,7 @@ bundle=$(cd "$(dirname "$binary")/../.." && pwd)
 
 validator=$(bash "$here/../../scripts/build-validator.sh")
 
-scratch=$(mktemp -d)
-trap 'rm -rf "$scratch"' EXIT
-export HOME="$scratch/home" XDG_CONFIG_HOME="$scratch/home/.config"
-mkdir -p "$XDG_CONFIG_HOME"
+source "$here/../../scripts/lib/temp-home.sh"
 
 # A plug-in built with a sanitizer needs its runtime loaded before the validator starts.
 preload=""

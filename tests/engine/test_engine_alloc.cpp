@@ -1,5 +1,5 @@
-#include "KickTestParams.h"
 #include "common/AllocationCounter.h"
+#include "common/KickTestParams.h"
 #include "engine/KickEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "KickTestParams.h"
+#include "ReferenceModel.h"
+#include "common/KickTestParams.h"
 #include "engine/KickEngine.h"
 
 #include <gtest/gtest.h>
@@ -367,12 +368,12 @@ TEST(KickEngineFrame, CaptureMatchesAStandaloneVoice)
     b.set(p, 48000.0f);
     KickVoice v;
     v.start(36, b);
-    v.noiseState = 0x01234567u + 0x9e3779b1u;
+    v.noiseState = reference::noiseSeed(1);
     for (size_t i = 0; i < 3000; ++i)
     {
         if (i % kBlock == 0)
             v.beginBlock(b);
-        const LayerValues lv = v.sample(b);
+        const reference::LayerValues lv = reference::sample(v, b);
         for (int k = 0; k < kNumLayers; ++k)
             ASSERT_EQ(r.layer[k][i], lv.v[k]) << "layer " << k + 1 << " sample " << i;
     }
@@ -423,106 +424,6 @@ TEST(KickEngineFrame, BlockSizeDoesNotChangeTheKick)
     EXPECT_EQ(ra.left, rb.left);
 }
 
-namespace
-{
-// The frame written the plain way: every sample, each voice's sample() and then every stage
-// in chain order. The engine computes runs of samples at once and must give the same bits.
-struct PlainEngine
-{
-    float fs = 48000.0f;
-    KickVoice voices[KickEngine::kNumVoices];
-    uint32_t triggers = 0;
-    VoiceBlock vb;
-    OdStage od;
-    DirtStage dirt;
-    RumbleStage rumble;
-    WidenerStage widener;
-    DelayStage delay;
-    OutputStage output;
-
-    void prepare(float rate)
-    {
-        fs = rate;
-        rumble.prepare(fs);
-        widener.prepare(fs);
-        delay.prepare(fs);
-        output.prepare(fs);
-        od.reset();
-        dirt.reset();
-        rumble.reset();
-        widener.reset();
-        delay.reset();
-        output.reset();
-    }
-
-    void trigger(int note)
-    {
-        for (auto& v : voices)
-            if (v.active)
-                v.fadeOut(1.0f / (fs * 0.004f));
-        KickVoice* c = nullptr;
-        for (auto& v : voices)
-            if (!v.active && c == nullptr)
-                c = &v;
-        if (c == nullptr)
-        {
-            c = &voices[0];
-            for (auto& v : voices)
-                if (v.gain < c->gain)
-                    c = &v;
-        }
-        c->start(note, vb);
-        ++triggers;
-        c->noiseState = 0x01234567u + triggers * 0x9e3779b1u;
-    }
-
-    void render(float* left, float* right, int n, const EngineParams& p, const TriggerEvent* ev, int count)
-    {
-        vb.set(p, fs);
-        for (auto& v : voices)
-            if (v.active)
-                v.beginBlock(vb);
-        od.beginBlock(p, fs);
-        dirt.beginBlock(p, fs);
-        rumble.beginBlock(p, fs);
-        widener.beginBlock(p, fs);
-        delay.beginBlock(p, fs);
-        output.beginBlock(p, fs);
-        int next = 0;
-        for (int i = 0; i < n; ++i)
-        {
-            while (next < count && ev[next].offset <= i)
-                trigger(ev[next++].note);
-            float L = 0.0f, R = 0.0f;
-            for (auto& v : voices)
-            {
-                if (!v.active)
-                    continue;
-                const LayerValues lv = v.sample(vb);
-                for (int k = 0; k < kNumLayers; ++k)
-                {
-                    const float theta = (p.layers[k].pan + 1.0f) * 0.25f * dsp::kPi;
-                    L += lv.v[k] * (std::cos(theta) * 1.4142135f);
-                    R += lv.v[k] * (std::sin(theta) * 1.4142135f);
-                }
-            }
-            L = 0.7f * L;
-            R = 0.7f * R;
-            od.process(L, R);
-            dirt.process(L, R);
-            rumble.process(L, R);
-            widener.process(L, R);
-            delay.process(L, R);
-            output.process(L, R);
-            left[i] = L;
-            right[i] = R;
-        }
-        while (next < count)
-            trigger(ev[next++].note);
-    }
-};
-} // namespace
-
 TEST(KickEngineFrame, MatchesThePlainSampleBySampleChain)
 {
     EngineParams p = kickDefaults();
@@ -546,7 +447,7 @@ TEST(KickEngineFrame, MatchesThePlainSampleBySampleChain)
 
     KickEngine engine;
     engine.prepare(44100.0);
-    PlainEngine plain;
+    reference::PlainEngine plain;
     plain.prepare(44100.0f);
 
     // Blocks of changing sizes, triggers inside and past blocks, steals and a zero-length block.

@@ -1,4 +1,4 @@
-#include "KickTestParams.h"
+#include "common/KickTestParams.h"
 #include "engine/KickEngine.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
-#include "KickTestParams.h"
 #include "StageTestSignals.h"
+#include "common/KickTestParams.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,5 @@
-#include "KickTestParams.h"
+#include "ReferenceModel.h"
+#include "common/KickTestParams.h"
 #include "engine/KickVoice.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +28,7 @@ VoiceRun play(const EngineParams& p, int note = 36, int maxSamples = 200000, uin
     VoiceRun run;
     while (v.active && run.activeSamples < maxSamples)
     {
-        const LayerValues lv = v.sample(b);
+        const reference::LayerValues lv = reference::sample(v, b);
         for (int k = 0; k < kNumLayers; ++k)
             run.layer[k].push_back(lv.v[k]);
         ++run.activeSamples;
@@ -47,7 +48,7 @@ FirstStep firstStep(const EngineParams& p, int note)
     b.set(p, kFs);
     KickVoice v;
     v.start(note, b);
-    v.sample(b);
+    reference::sample(v, b);
     return { { v.phase[0], v.phase[1], v.phase[2] } };
 }
 
@@ -89,7 +90,7 @@ TEST(KickVoice, ClearedAndStartStates)
     b.set(kickDefaults(), kFs);
     v.start(36, b);
     for (int i = 0; i < 100; ++i)
-        v.sample(b);
+        reference::sample(v, b);
     v.fadeOut(0.01f);
     v.start(50, b);
     EXPECT_TRUE(v.active);
@@ -109,14 +110,14 @@ TEST(KickVoice, DefaultBodyStartsAt192HzAndSettlesAt48Hz)
     b.set(p, kFs);
     KickVoice v;
     v.start(36, b);
-    v.sample(b);
+    reference::sample(v, b);
     // Two octaves (24 semitones) above 48 Hz on the first sample.
     EXPECT_EQ(v.phase[0], static_cast<double>(192.0f / kFs));
 
     for (int i = 1; i < 24000; ++i)
-        v.sample(b);
+        reference::sample(v, b);
     const double before = v.phase[0];
-    v.sample(b);
+    reference::sample(v, b);
     double step = v.phase[0] - before;
     if (step < 0.0)
         step += 1.0;
@@ -235,7 +236,7 @@ TEST(KickVoice, LengthFollowsTheLongestEnvelope)
         int n = 0;
         while (v.active)
         {
-            v.sample(b);
+            reference::sample(v, b);
             ++n;
         }
         EXPECT_NEAR(v.length, c.expectSamples, 0.01);
@@ -252,11 +253,11 @@ TEST(KickVoice, DecayChangeDuringAKickMovesItsEnd)
     KickVoice v;
     v.start(36, b);
     for (int i = 0; i < 10000; ++i)
-        v.sample(b);
+        reference::sample(v, b);
     p.layers[0].decay = 0.1f; // the new end (0.18 s of L2, + 64 samples) lies behind
     b.set(p, kFs);
     v.beginBlock(b);
-    v.sample(b);
+    reference::sample(v, b);
     EXPECT_FALSE(v.active);
 }
 
@@ -305,7 +306,7 @@ TEST(KickVoice, FadeIsLinearAndEndsTheVoice)
     b.set(kickDefaults(), kFs);
     KickVoice v;
     v.start(36, b);
-    v.sample(b);
+    reference::sample(v, b);
     const float step = 1.0f / (kFs * 0.004f);
     v.fadeOut(step);
     v.fadeOut(step * 10.0f); // a running fade keeps its step
@@ -313,7 +314,7 @@ TEST(KickVoice, FadeIsLinearAndEndsTheVoice)
     int n = 0;
     while (v.active)
     {
-        v.sample(b);
+        reference::sample(v, b);
         ++n;
     }
     EXPECT_NEAR(n, 192, 1); // 4 ms at 48000 Hz
@@ -329,15 +330,18 @@ TEST(KickVoice, RunRenderingMatchesSampleBySample)
         int run;
         bool fixedNote;
         int note;
+        float clickColor; // below 0.5 the click's chirp is silent
     };
     constexpr int kComeBack = 2400;
-    const Case cases[] = { { "runs of 1", 1, true, 36 },
-                           { "runs of 7, note 43", 7, false, 43 },
-                           { "runs of 256, note 30", 256, false, 30 } };
+    const Case cases[] = { { "runs of 1", 1, true, 36, 0.45f },
+                           { "runs of 7, note 43", 7, false, 43, 0.45f },
+                           { "runs of 256, note 30", 256, false, 30, 0.45f },
+                           { "runs of 100, chirp and noise", 100, true, 36, 0.8f } };
     for (const auto& c : cases)
     {
         EngineParams p = kickDefaults();
         p.fixedNote = c.fixedNote;
+        p.layers[2].color = c.clickColor;
         p.layers[1].decay = 0.01f;  // L2 silent from 20 ms
         p.layers[2].decay = 0.005f; // L3 silent from 40 ms
         VoiceBlock b;
@@ -370,7 +374,7 @@ TEST(KickVoice, RunRenderingMatchesSampleBySample)
             for (int i = 0; i < n; ++i)
             {
                 const bool wasActive = ref.active;
-                const LayerValues lv = wasActive ? ref.sample(b) : LayerValues {};
+                const reference::LayerValues lv = wasActive ? reference::sample(ref, b) : reference::LayerValues {};
                 for (int k = 0; k < kNumLayers; ++k)
                     ASSERT_EQ(out[k][static_cast<size_t>(i)], lv.v[k])
                         << c.what << ", layer " << k + 1 << ", sample " << pos + i;

@@ -10,8 +10,7 @@ set(KARUN_FUZZ_ENTRY_bank_file bankFile)
 set(KARUN_FUZZ_ENTRY_value_attributes valueAttributes)
 
 add_library(karun_fuzz_targets STATIC ${KARUN_FUZZ_DIR}/FuzzTargets.cpp)
-target_link_libraries(karun_fuzz_targets PUBLIC karun_shared PRIVATE karun_test_warnings)
-target_include_directories(karun_fuzz_targets PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(karun_fuzz_targets PUBLIC karun_test_support_juce PRIVATE karun_test_warnings)
 
 add_executable(karun_fuzz_replay ${KARUN_FUZZ_DIR}/ReplayMain.cpp)
 target_link_libraries(karun_fuzz_replay PRIVATE karun_fuzz_targets karun_test_warnings)
@@ -24,7 +23,7 @@ foreach(target IN LISTS KARUN_FUZZ_TARGETS)
 endforeach()
 
 # Inputs too large or too regular for the fuzzer to find: deep nesting, entities, huge files.
-add_executable(karun_fuzz_tests ${KARUN_FUZZ_DIR}/HostileInputTest.cpp)
+add_executable(karun_fuzz_tests ${KARUN_FUZZ_DIR}/test_hostile_input.cpp)
 target_compile_definitions(karun_fuzz_tests PRIVATE KARUN_FUZZ_CORPUS_DIR="${KARUN_FUZZ_DIR}/corpus")
 target_link_libraries(karun_fuzz_tests PRIVATE karun_fuzz_targets GTest::gtest GTest::gtest_main
                                                karun_test_warnings)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HostParameters.h"
 #include "common/TempHome.h"
 #include "presets/PresetLibrary.h"
 #include "processor/ParamTable.h"
@@ -36,17 +37,9 @@ public:
     void setStateInformation(const void*, int) override {}
 
     // In the parameter's own units.
-    float value(const char* id) const
-    {
-        const auto* param = apvts.getParameter(id);
-        return param->convertFrom0to1(param->getValue());
-    }
+    float value(const char* id) const { return getPlainValue(*apvts.getParameter(id)); }
 
-    void setValue(const char* id, float v)
-    {
-        auto* param = apvts.getParameter(id);
-        param->setValueNotifyingHost(param->convertTo0to1(v));
-    }
+    void setValue(const char* id, float v) { setPlainValue(*apvts.getParameter(id), v); }
 
     juce::AudioProcessorValueTreeState apvts;
     PresetLibrary presets;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HostParameters.h"
 #include "common/TempHome.h"
 #include "processor/PluginProcessor.h"
 
@@ -41,11 +42,7 @@ protected:
     juce::RangedAudioParameter& param(const char* id) { return *processor->apvts.getParameter(id); }
 
     // Sets a parameter in its own units, as a host would.
-    void set(const char* id, float value)
-    {
-        auto& p = param(id);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    void set(const char* id, float value) { setPlainValue(param(id), value); }
 
     float raw(const char* id) { return processor->apvts.getRawParameterValue(id)->load(); }
 

@@ -1,8 +1,7 @@
 # The soak run (a program; `make soak MINUTES=N`, two minutes of audio in the test suite) and
 # the bank-save kill test.
 add_executable(karun_soak ${CMAKE_SOURCE_DIR}/tests/soak/Soak.cpp)
-target_link_libraries(karun_soak PRIVATE karun_shared karun_test_warnings ${CMAKE_DL_LIBS})
-target_include_directories(karun_soak PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(karun_soak PRIVATE karun_test_support_juce karun_test_warnings ${CMAKE_DL_LIBS})
 set_target_properties(karun_soak PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 
 # Sanitizer builds run slower and count neither allocations nor locks: a shorter run suffices.
@@ -14,8 +13,8 @@ endif()
 add_test(NAME soak_processor COMMAND karun_soak --minutes ${KARUN_SOAK_TEST_MINUTES})
 set_tests_properties(soak_processor PROPERTIES TIMEOUT 900)
 
-add_executable(karun_bank_safety_tests ${CMAKE_SOURCE_DIR}/tests/soak/BankSaveKillTest.cpp)
-target_link_libraries(karun_bank_safety_tests PRIVATE karun_shared GTest::gtest GTest::gtest_main karun_test_warnings)
-target_include_directories(karun_bank_safety_tests PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+add_executable(karun_bank_safety_tests ${CMAKE_SOURCE_DIR}/tests/soak/test_bank_save_kill.cpp)
+target_link_libraries(karun_bank_safety_tests PRIVATE karun_test_support_juce GTest::gtest GTest::gtest_main
+                                                      karun_test_warnings)
 set_target_properties(karun_bank_safety_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 gtest_discover_tests(karun_bank_safety_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)

@@ -1,3 +1,4 @@
+#include "common/HostParameters.h"
 #include "common/TempHome.h"
 #include "engine/KickEngine.h"
 #include "processor/PluginProcessor.h"
@@ -120,10 +121,7 @@ TEST_F(RenderToolTest, RenderEqualsAnInProcessRender)
     // The same settings, rendered here.
     KarunAudioProcessor processor;
     for (const auto& [id, value] : { std::pair<const char*, float> { "l1_tune", 55.0f }, { "st_wet", 0.3f } })
-    {
-        auto* p = processor.apvts.getParameter(id);
-        p->setValueNotifyingHost(p->convertTo0to1(value));
-    }
+        setPlainValue(*processor.apvts.getParameter(id), value);
     const auto params = processor.getEngineParams();
     KickEngine engine;
     engine.prepare(44100.0);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HostParameters.h"
 #include "common/TempHome.h"
 #include "processor/PluginProcessor.h"
 #include "ui/KarunLookAndFeel.h"
@@ -70,11 +71,7 @@ protected:
         return *p;
     }
 
-    void setPlain(const char* id, float value)
-    {
-        auto& p = parameter(id);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    void setPlain(const char* id, float value) { setPlainValue(parameter(id), value); }
 
     std::unique_ptr<KarunAudioProcessor> processor;
     karun::ui::KarunLookAndFeel lookAndFeel;

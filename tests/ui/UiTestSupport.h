@@ -1,5 +1,6 @@
 #pragma once
 
+#include "common/HostParameters.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -57,11 +58,7 @@ protected:
     }
 
     // The parameter's value in its own units.
-    float plainValue(const char* id)
-    {
-        auto& p = parameter(id);
-        return p.convertFrom0to1(p.getValue());
-    }
+    float plainValue(const char* id) { return getPlainValue(parameter(id)); }
 
     std::unique_ptr<KarunAudioProcessor> processor;
     std::unique_ptr<KarunAudioProcessorEditor> editor;

@@ -31,11 +31,7 @@ protected:
         return p.convertFrom0to1(p.getDefaultValue());
     }
 
-    void setPlain(const char* id, float value)
-    {
-        auto& p = parameter(id);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    void setPlain(const char* id, float value) { setPlainValue(parameter(id), value); }
 };
 } // namespace
 

@@ -25,11 +25,7 @@ protected:
         return *found;
     }
 
-    void setPlain(const char* id, float value)
-    {
-        auto& p = parameter(id);
-        p.setValueNotifyingHost(p.convertTo0to1(value));
-    }
+    void setPlain(const char* id, float value) { setPlainValue(parameter(id), value); }
 };
 } // namespace
 

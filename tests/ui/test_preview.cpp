@@ -1,6 +1,6 @@
 #include "common/TempHome.h"
 
-#include "engine/KickTestParams.h"
+#include "common/KickTestParams.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PresetBrowser.h"
 #include "ui/PreviewRender.h"

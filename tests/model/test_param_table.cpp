@@ -1,5 +1,5 @@
-#include "processor/ParamTable.h"
 #include "common/ExpectedParamTable.h"
+#include "processor/ParamTable.h"
 
 #include <gtest/gtest.h>
 
