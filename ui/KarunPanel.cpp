@@ -413,10 +413,7 @@ void KarunPanel::renderPreview()
         scopes[i]->repaint();
     }
     eqDisplay->repaint();
-
-    const auto [line1, line2] = presetCaption(processor.presets);
-    if (line1 != presetMatrix->line1 || line2 != presetMatrix->line2)
-        presetMatrix->setLines(line1, line2);
+    refreshCaption();
 
     previewParams.clear();
     for (const auto& paramRow : paramSpecs())
@@ -426,6 +423,14 @@ void KarunPanel::renderPreview()
     }
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();
     ++previewCount;
+}
+
+void KarunPanel::refreshCaption()
+{
+    const auto [line1, line2] = presetCaption(processor.presets);
+    if (line1 != presetMatrix->line1 || line2 != presetMatrix->line2)
+        presetMatrix->setLines(line1, line2);
+    presetMatrix->setEdited(processor.presets.soundIsEdited());
 }
 
 void KarunPanel::refreshDisplays(bool skipMeterIntake)
@@ -439,6 +444,8 @@ void KarunPanel::timerCallback()
 {
     if (previewIsStale() && juce::Time::getMillisecondCounterHiRes() - lastPreviewMs > kPreviewMinIntervalMs)
         renderPreview();
+    else
+        refreshCaption(); // a host's program change or an edit between renders
 
     if (popupOwner != nullptr && valuePopup.isVisible())
         showValuePopup(popupOwner);

@@ -41,6 +41,9 @@ public:
     bool previewIsStale() const;
     int getPreviewCount() const { return previewCount; }
     void refreshDisplays(bool skipMeterIntake);
+    // The caption of the current preset and the mark of an edited sound.
+    void refreshCaption();
+    const karun::ui::PresetMatrix& getPresetMatrix() const { return *presetMatrix; }
 
     // Where the value popup of a control with these bounds sits: centred above it, kept inside the panel.
     static juce::Rectangle<int> valuePopupBounds(juce::Rectangle<int> control);
