@@ -61,7 +61,8 @@ juce::Rectangle<int> artworkBounds(const char* name)
 }
 } // namespace
 
-KarunPanel::KarunPanel(KarunAudioProcessor& owner) : processor(owner), presetBrowser(owner.presets, *this)
+KarunPanel::KarunPanel(KarunAudioProcessor& owner)
+    : processor(owner), presetBrowser(owner.presets, *this), eqGestures(owner.apvts)
 {
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
@@ -159,7 +160,7 @@ void KarunPanel::makeDisplays()
     eqDisplay = &own<EqDisplay>(eqRow.curvature);
     placeOn(*eqDisplay, eqRow);
     eqDisplay->curve = [this] { return EqCurve(processor.getEngineParams()); };
-    eqDisplay->onBandDrag = [this](int band, float gainDb) { setEqBandGain(processor.apvts, band, gainDb); };
+    eqGestures.attachTo(*eqDisplay);
 
     for (size_t i = 0; i < needles.size(); ++i)
         needles[i] = &own<VuNeedle>(vuNeedleTable[i]);

@@ -69,6 +69,8 @@ private:
     karun::ui::KarunLookAndFeel lookAndFeel;
     // Destroyed before the look-and-feel: an open save dialog borrows it.
     karun::ui::PresetBrowser presetBrowser;
+    // Outlives the EQ display, whose drags it carries out.
+    karun::ui::EqBandGestures eqGestures;
     juce::Image background;
     juce::Image scaledBackground; // `background` resampled to the device pixels of the last paint
 
