@@ -25,6 +25,9 @@ constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_
 constexpr int kMaxNameLength = 24; // characters
 constexpr int kSlotDigits = 3;
 constexpr int kFirstUserIndex = kNumFactoryPresets;
+// How far a parameter may sit from the named preset's value, of its range, and still count as that value:
+// the float rounding of a value's way through the normalised range, far below any audible step.
+constexpr float kEditTolerance = 1e-5f;
 
 using SlotSet = std::bitset<kNumUserSlots>;
 
@@ -171,9 +174,13 @@ juce::String sanitizePresetName(const juce::String& name, int slot)
 }
 
 PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
-    : apvts(tree), factory(buildFactoryBank()), user(emptySlots()), synced(emptySlots())
+    : apvts(tree), factory(buildFactoryBank()), user(emptySlots()), synced(emptySlots()),
+      namedValues(paramSpecs().size())
 {
+    for (const auto& paramRow : paramSpecs())
+        tableParams.push_back(tree.getParameter(paramRow.id));
     loadUserBank();
+    nameEntry(current);
 }
 
 const Preset& PresetLibrary::get(int index) const
@@ -224,6 +231,7 @@ void PresetLibrary::apply(int index)
         param->setValueNotifyingHost(normalised);
         param->endChangeGesture();
     }
+    nameLiveValues();
 }
 
 void PresetLibrary::step(int delta)
@@ -263,6 +271,7 @@ void PresetLibrary::storeToSlot(int slot, const juce::String& name)
     target.name = sanitizePresetName(name, slot).toStdString();
     target.values = captureValues();
     current = kFirstUserIndex + slot;
+    nameLiveValues();
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
     writeBank(changed);
@@ -271,12 +280,15 @@ void PresetLibrary::storeToSlot(int slot, const juce::String& name)
 void PresetLibrary::clearSlot(int slot)
 {
     slot = juce::jlimit(0, kNumUserSlots - 1, slot);
+    const int named = current;
+    const Preset before = get(named);
     user[static_cast<std::size_t>(slot)] = makeEmptySlot(slot);
     if (current == kFirstUserIndex + slot)
         current = 0;
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
     writeBank(changed);
+    keepNameIfReplaced(named, before);
 }
 
 bool PresetLibrary::isSlotEmpty(int slot) const
@@ -284,6 +296,70 @@ bool PresetLibrary::isSlotEmpty(int slot) const
     if (slot < 0 || slot >= kNumUserSlots)
         return true;
     return user[static_cast<std::size_t>(slot)].values.empty();
+}
+
+bool PresetLibrary::soundIsEdited() const
+{
+    const auto& specs = paramSpecs();
+    for (std::size_t row = 0; row < specs.size(); ++row)
+    {
+        const auto* param = tableParams[row];
+        if (param == nullptr)
+            continue;
+        const float live = param->convertFrom0to1(param->getValue());
+        if (std::abs(live - namedValues[row].load()) > kEditTolerance * (specs[row].max - specs[row].min))
+            return true;
+    }
+    return false;
+}
+
+juce::String PresetLibrary::unstoredName() const
+{
+    return unstored ? juce::String::fromUTF8(unstoredPresetName.c_str()) : juce::String();
+}
+
+void PresetLibrary::restoreCurrent(int index)
+{
+    current = juce::jlimit(0, kNumPrograms - 1, index);
+    nameEntry(current);
+}
+
+void PresetLibrary::nameEntry(int index)
+{
+    // The raw values apply would leave: the target snapped, through the normalised range and back.
+    const Preset& entry = get(index);
+    const auto& specs = paramSpecs();
+    for (std::size_t row = 0; row < specs.size(); ++row)
+    {
+        const auto* param = tableParams[row];
+        if (param == nullptr)
+            continue;
+        const auto found = entry.values.find(specs[row].id);
+        const float target = found != entry.values.end() ? found->second : specs[row].def;
+        namedValues[row] = param->convertFrom0to1(param->convertTo0to1(target));
+    }
+    unstored = false;
+}
+
+void PresetLibrary::nameLiveValues()
+{
+    for (std::size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row])
+            namedValues[row] = param->convertFrom0to1(param->getValue());
+    unstored = false;
+}
+
+void PresetLibrary::keepNameIfReplaced(int index, const Preset& before)
+{
+    // Factory entries never change, an empty slot names no sound, and a name already kept belongs to
+    // the sound that still plays.
+    if (index < kFirstUserIndex || before.values.empty() || unstored)
+        return;
+    // Renamed but the same values: the slot still holds what plays, and the caption follows its name.
+    if (current == index && get(index).values == before.values)
+        return;
+    unstoredPresetName = before.name;
+    unstored = true;
 }
 
 std::unique_ptr<juce::XmlElement> PresetLibrary::makeUserBankXml() const
@@ -322,6 +398,8 @@ void PresetLibrary::loadUserBank()
 
 void PresetLibrary::saveUserBank()
 {
+    const int named = current;
+    const Preset before = get(named);
     // The slots edited here since the last read or write are this instance's own.
     SlotSet changed;
     for (int slot = 0; slot < kNumUserSlots; ++slot)
@@ -330,6 +408,7 @@ void PresetLibrary::saveUserBank()
         changed.set(s, !sameSlot(user[s], synced[s]));
     }
     writeBank(changed);
+    keepNameIfReplaced(named, before);
 }
 
 PresetLibrary::BankFileState PresetLibrary::readBankFile(std::vector<Preset>& slots) const
@@ -407,6 +486,8 @@ int PresetLibrary::importPresetFile(const juce::File& file)
     if (root == nullptr || !isTag(*root, kPresetTag))
         return -1;
 
+    const int named = current;
+    const Preset before = get(named);
     // Take over what other instances stored since, so that the free slot chosen is free on disk too.
     std::vector<Preset> onDisk;
     mergeFromFile({}, onDisk);
@@ -432,6 +513,7 @@ int PresetLibrary::importPresetFile(const juce::File& file)
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
     writeBank(changed);
+    keepNameIfReplaced(named, before); // an import without values is not applied
     apply(kFirstUserIndex + slot);
     return slot;
 }
@@ -441,8 +523,11 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     const auto root = parseXmlFile(file);
     if (root == nullptr || !isTag(*root, kBankTag))
         return false;
+    const int named = current;
+    const Preset before = get(named);
     SlotSet imported;
     readBankInto(*root, user, &imported);
     writeBank(imported);
+    keepNameIfReplaced(named, before);
     return true;
 }

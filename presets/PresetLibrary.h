@@ -49,6 +49,16 @@ public:
 
     bool isSlotEmpty(int slot) const;
 
+    // What the caption names is the preset last applied, saved or restored; these tell how the sound
+    // stands to it. Edited: some parameter now differs from the value that preset gave it, whoever
+    // moved it (editor, host automation); moving it back clears the mark.
+    bool soundIsEdited() const;
+    // The preset's name while it is no longer stored as it was applied (its slot deleted or replaced
+    // by an import or another instance), so that the sound keeps its name; empty while it is stored.
+    juce::String unstoredName() const;
+    // A restored state: `index` becomes current without applying it, and the caption names it.
+    void restoreCurrent(int index);
+
     juce::AudioProcessorValueTreeState& apvts;
     std::vector<Preset> factory;
     std::vector<Preset> user;
@@ -77,4 +87,17 @@ private:
 
     // The bank file as this instance last read or wrote it, slot by slot.
     std::vector<Preset> synced;
+
+    // The caption's preset: its values become the reference the sound is compared with.
+    void nameEntry(int index);
+    void nameLiveValues();
+    // Keeps the name of entry `index` when a change to the slots took it away from what plays.
+    void keepNameIfReplaced(int index, const Preset& before);
+
+    // Per table row: the parameter (nullptr where the tree lacks it), and the raw value the named preset
+    // gave it. Atomics: the host's program calls may write them on another thread while the editor compares.
+    std::vector<juce::RangedAudioParameter*> tableParams;
+    std::vector<std::atomic<float>> namedValues;
+    std::atomic<bool> unstored { false };
+    std::string unstoredPresetName; // message thread only, like every slot change
 };

@@ -136,5 +136,5 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
-    presets.current = juce::jlimit(0, kNumPrograms - 1, index);
+    presets.restoreCurrent(index);
 }

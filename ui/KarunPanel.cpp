@@ -61,7 +61,8 @@ juce::Rectangle<int> artworkBounds(const char* name)
 }
 } // namespace
 
-KarunPanel::KarunPanel(KarunAudioProcessor& owner) : processor(owner), presetBrowser(owner.presets, *this)
+KarunPanel::KarunPanel(KarunAudioProcessor& owner)
+    : processor(owner), presetBrowser(owner.presets, *this), eqGestures(owner.apvts)
 {
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
@@ -159,7 +160,7 @@ void KarunPanel::makeDisplays()
     eqDisplay = &own<EqDisplay>(eqRow.curvature);
     placeOn(*eqDisplay, eqRow);
     eqDisplay->curve = [this] { return EqCurve(processor.getEngineParams()); };
-    eqDisplay->onBandDrag = [this](int band, float gainDb) { setEqBandGain(processor.apvts, band, gainDb); };
+    eqGestures.attachTo(*eqDisplay);
 
     for (size_t i = 0; i < needles.size(); ++i)
         needles[i] = &own<VuNeedle>(vuNeedleTable[i]);
@@ -413,10 +414,7 @@ void KarunPanel::renderPreview()
         scopes[i]->repaint();
     }
     eqDisplay->repaint();
-
-    const auto [line1, line2] = presetCaption(processor.presets);
-    if (line1 != presetMatrix->line1 || line2 != presetMatrix->line2)
-        presetMatrix->setLines(line1, line2);
+    refreshCaption();
 
     previewParams.clear();
     for (const auto& paramRow : paramSpecs())
@@ -426,6 +424,14 @@ void KarunPanel::renderPreview()
     }
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();
     ++previewCount;
+}
+
+void KarunPanel::refreshCaption()
+{
+    const auto [line1, line2] = presetCaption(processor.presets);
+    if (line1 != presetMatrix->line1 || line2 != presetMatrix->line2)
+        presetMatrix->setLines(line1, line2);
+    presetMatrix->setEdited(processor.presets.soundIsEdited());
 }
 
 void KarunPanel::refreshDisplays(bool skipMeterIntake)
@@ -439,6 +445,8 @@ void KarunPanel::timerCallback()
 {
     if (previewIsStale() && juce::Time::getMillisecondCounterHiRes() - lastPreviewMs > kPreviewMinIntervalMs)
         renderPreview();
+    else
+        refreshCaption(); // a host's program change or an edit between renders
 
     if (popupOwner != nullptr && valuePopup.isVisible())
         showValuePopup(popupOwner);

@@ -41,6 +41,9 @@ public:
     bool previewIsStale() const;
     int getPreviewCount() const { return previewCount; }
     void refreshDisplays(bool skipMeterIntake);
+    // The caption of the current preset and the mark of an edited sound.
+    void refreshCaption();
+    const karun::ui::PresetMatrix& getPresetMatrix() const { return *presetMatrix; }
 
     // Where the value popup of a control with these bounds sits: centred above it, kept inside the panel.
     static juce::Rectangle<int> valuePopupBounds(juce::Rectangle<int> control);
@@ -66,6 +69,8 @@ private:
     karun::ui::KarunLookAndFeel lookAndFeel;
     // Destroyed before the look-and-feel: an open save dialog borrows it.
     karun::ui::PresetBrowser presetBrowser;
+    // Outlives the EQ display, whose drags it carries out.
+    karun::ui::EqBandGestures eqGestures;
     juce::Image background;
     juce::Image scaledBackground; // `background` resampled to the device pixels of the last paint
 

@@ -137,6 +137,9 @@ juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
 
 std::pair<juce::String, juce::String> presetCaption(const PresetLibrary& presets)
 {
+    // The sound of a deleted or replaced preset keeps its name, with no number: no slot holds it.
+    if (const auto name = presets.unstoredName(); name.isNotEmpty())
+        return { "PRESET  NOT STORED", "--- - " + name };
     const int p = juce::jlimit(0, kNumPrograms - 1, presets.current.load());
     const Preset& entry = presets.get(p);
     const bool isUser = p >= kFirstUserIndex;

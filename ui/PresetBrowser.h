@@ -44,7 +44,8 @@ void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets);
 juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets);
 
 // The two caption lines of the dot matrix for the current entry: "PRESET  <category>" or
-// "PRESET  USER BANK", and "<number in its bank> - <name>".
+// "PRESET  USER BANK", and "<number in its bank> - <name>"; "PRESET  NOT STORED" and "--- - <name>"
+// while the sound's preset is no longer stored.
 std::pair<juce::String, juce::String> presetCaption(const PresetLibrary& presets);
 
 // Where the save dialog points by default: the current user slot, else the lowest empty slot, else 99.

@@ -21,6 +21,30 @@ constexpr float kInnerGlowWidth = 1.3f;
 constexpr std::uint8_t kOuterGlowAlpha = 26;
 constexpr std::uint8_t kInnerGlowAlpha = 56;
 constexpr float kBodyWhiteMix = 0.25f;
+
+// The edited mark: a round lit dot filling the middle of a character cell.
+constexpr std::array<std::uint8_t, kMatrixGlyphRows> kEditedMarkRows { 0x00, 0x0e, 0x1f, 0x1f, 0x1f, 0x0e, 0x00 };
+
+void addGlyphDots(juce::Path& dots, const std::array<std::uint8_t, kMatrixGlyphRows>& rows, float left, float top,
+                  float dotSize)
+{
+    const float dotPitch = dotSize * kDotPitchFactor;
+    for (int r = 0; r < kMatrixGlyphRows; ++r)
+        for (int c = 0; c < kMatrixGlyphColumns; ++c)
+            if ((rows[static_cast<std::size_t>(r)] & (kLeftmostColumnBit >> c)) != 0)
+                dots.addRectangle(left + static_cast<float>(c) * dotPitch, top + static_cast<float>(r) * dotPitch,
+                                  dotSize, dotSize);
+}
+
+void drawDots(juce::Graphics& g, const juce::Path& dots, float dotSize, juce::Colour colour)
+{
+    g.setColour(colour.withAlpha(kOuterGlowAlpha));
+    g.strokePath(dots, juce::PathStrokeType(dotSize * kOuterGlowWidth));
+    g.setColour(colour.withAlpha(kInnerGlowAlpha));
+    g.strokePath(dots, juce::PathStrokeType(dotSize * kInnerGlowWidth));
+    g.setColour(colour.interpolatedWith(juce::Colours::white, kBodyWhiteMix));
+    g.fillPath(dots);
+}
 } // namespace
 
 // Searched in this order; the first entry is the blank that stands in for unknown characters.
@@ -66,32 +90,17 @@ const MatrixGlyph& findMatrixGlyph(juce::juce_wchar c)
 
 juce::Path makeMatrixTextPath(const juce::String& text, float x, float y, float charPitch, float dotSize, int maxChars)
 {
-    const float dotPitch = dotSize * kDotPitchFactor;
     juce::Path dots;
     const int count = juce::jmin(maxChars, text.length());
     for (int i = 0; i < count; ++i)
-    {
-        const auto& glyph = findMatrixGlyph(text[i]);
-        const float left = x + static_cast<float>(i) * charPitch;
-        for (int r = 0; r < kMatrixGlyphRows; ++r)
-            for (int c = 0; c < kMatrixGlyphColumns; ++c)
-                if ((glyph.rows[static_cast<std::size_t>(r)] & (kLeftmostColumnBit >> c)) != 0)
-                    dots.addRectangle(left + static_cast<float>(c) * dotPitch, y + static_cast<float>(r) * dotPitch,
-                                      dotSize, dotSize);
-    }
+        addGlyphDots(dots, findMatrixGlyph(text[i]).rows, x + static_cast<float>(i) * charPitch, y, dotSize);
     return dots;
 }
 
 void drawMatrixText(juce::Graphics& g, const juce::String& text, float x, float y, float charPitch, float dotSize,
                     int maxChars, juce::Colour colour)
 {
-    const auto dots = makeMatrixTextPath(text, x, y, charPitch, dotSize, maxChars);
-    g.setColour(colour.withAlpha(kOuterGlowAlpha));
-    g.strokePath(dots, juce::PathStrokeType(dotSize * kOuterGlowWidth));
-    g.setColour(colour.withAlpha(kInnerGlowAlpha));
-    g.strokePath(dots, juce::PathStrokeType(dotSize * kInnerGlowWidth));
-    g.setColour(colour.interpolatedWith(juce::Colours::white, kBodyWhiteMix));
-    g.fillPath(dots);
+    drawDots(g, makeMatrixTextPath(text, x, y, charPitch, dotSize, maxChars), dotSize, colour);
 }
 
 PresetMatrix::PresetMatrix()
@@ -103,6 +112,23 @@ void PresetMatrix::paint(juce::Graphics& g)
 {
     drawMatrixText(g, line1, kTextX, kLine1Y, kCharPitch, kDotSize, kLine1Chars, accentColour);
     drawMatrixText(g, line2, kTextX, kLine2Y, kCharPitch, kDotSize, kLine2Chars, accentColour);
+    if (edited)
+        drawDots(g, editedMarkPath(), kDotSize, accentColour);
+}
+
+juce::Path PresetMatrix::editedMarkPath() const
+{
+    juce::Path dots;
+    addGlyphDots(dots, kEditedMarkRows, kTextX + static_cast<float>(kLine2Chars - 1) * kCharPitch, kLine2Y, kDotSize);
+    return dots;
+}
+
+void PresetMatrix::setEdited(bool isEdited)
+{
+    if (edited == isEdited)
+        return;
+    edited = isEdited;
+    repaint();
 }
 
 void PresetMatrix::setLines(const juce::String& newLine1, const juce::String& newLine2)

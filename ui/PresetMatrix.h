@@ -45,9 +45,16 @@ public:
     void paint(juce::Graphics& g) override;
 
     void setLines(const juce::String& newLine1, const juce::String& newLine2);
+    // Lights or darkens the mark that tells the sound was edited away from the preset the caption names.
+    void setEdited(bool isEdited);
+
+    // Where the edited mark sits: a round lit dot in the last character cell of the lower line,
+    // clear of the longest caption ("001 - " and a 24-character name).
+    juce::Path editedMarkPath() const;
 
     juce::String line1;
     juce::String line2;
+    bool edited = false;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetMatrix)

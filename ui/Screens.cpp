@@ -290,22 +290,85 @@ int EqDisplay::bandNearest(float x) const
     return best;
 }
 
-float EqDisplay::gainAtY(float y) const
+float EqDisplay::handleU(int band) const
 {
-    const float h = static_cast<float>(getHeight());
-    const float gain = (h * 0.5f - y) / (h * kEqScaleShare) * kEqScaleDb;
-    return juce::jlimit(-kEqMaxDragDb, kEqMaxDragDb, gain);
+    return std::log10(bandFreqs[static_cast<size_t>(band)] / static_cast<float>(kEqLowestHz)) /
+               static_cast<float>(kEqDecades) * 2.0f -
+           1.0f;
+}
+
+juce::Point<float> EqDisplay::handleCentre(const EqCurve& bands, int band) const
+{
+    const float u = handleU(band);
+    return toScreen(u, gainToV(bands.gainDb(static_cast<double>(bandFreqs[static_cast<size_t>(band)]))));
+}
+
+float EqDisplay::vAtHeight(float u, float y) const
+{
+    // y = (v k + 1) h / 2 with k = (u^2 + v^2) c + 1: solve c v^3 + (1 + c u^2) v = 2 y / h - 1, which
+    // rises steadily in v, by Newton's method.
+    const float target = 2.0f * y / static_cast<float>(juce::jmax(1, getHeight())) - 1.0f;
+    const float linear = 1.0f + curvature * u * u;
+    float v = target / linear;
+    constexpr int kNewtonSteps = 6; // from this start, converged to float precision in three or four
+    for (int i = 0; i < kNewtonSteps; ++i)
+        v -= (curvature * v * v * v + linear * v - target) / (3.0f * curvature * v * v + linear);
+    return v;
+}
+
+float EqDisplay::handleShare(int band) const
+{
+    if (band < 0 || band >= kNumBands)
+        return 1.0f;
+    EngineParams flat;
+    EngineParams raised;
+    float* gains[] = { &raised.eqLow, &raised.eqLowMid, &raised.eqHighMid, &raised.eqHigh };
+    *gains[band] = kEqMaxDragDb;
+    const auto f = static_cast<double>(bandFreqs[static_cast<size_t>(band)]);
+    const float share = (EqCurve(raised).gainDb(f) - EqCurve(flat).gainDb(f)) / kEqMaxDragDb;
+    // A handle that hardly moves with its band (moved far from it) would make drags leap.
+    constexpr float kMinShare = 0.1f;
+    return share >= kMinShare ? share : 1.0f;
 }
 
 void EqDisplay::mouseDown(const juce::MouseEvent& e)
 {
+    if (dragging) // another button while one drag runs
+        return;
     dragBand = bandNearest(e.position.x);
+    if (!bandGain)
+        return;
+    dragging = true;
+    dragStartGain = bandGain(dragBand);
+    lastDragGain = dragStartGain;
+    dragStartV = vAtHeight(handleU(dragBand), e.position.y);
+    dragShare = handleShare(dragBand);
+    if (onDragStart)
+        onDragStart(dragBand);
 }
 
 void EqDisplay::mouseDrag(const juce::MouseEvent& e)
 {
-    if (dragBand >= 0 && onBandDrag)
-        onBandDrag(dragBand, gainAtY(e.position.y));
+    if (!dragging || !onBandDrag)
+        return;
+    // The handle moves as far as the mouse: its rise in dB on the screen's scale, undone through the
+    // share of the band's gain the handle shows. Relative to the press, so grabbing moves nothing.
+    const float v = vAtHeight(handleU(dragBand), e.position.y);
+    const float handleRiseDb = (dragStartV - v) * 0.5f / kEqScaleShare * kEqScaleDb;
+    const float gain = juce::jlimit(-kEqMaxDragDb, kEqMaxDragDb, dragStartGain + handleRiseDb / dragShare);
+    if (juce::exactlyEqual(gain, lastDragGain))
+        return;
+    lastDragGain = gain;
+    onBandDrag(dragBand, gain);
+}
+
+void EqDisplay::mouseUp(const juce::MouseEvent&)
+{
+    if (!dragging)
+        return;
+    dragging = false;
+    if (onDragEnd)
+        onDragEnd(dragBand);
 }
 
 void EqDisplay::paint(juce::Graphics& g)
@@ -338,10 +401,9 @@ void EqDisplay::paint(juce::Graphics& g)
     g.fillPath(area);
     strokeGlow(g, line, kEqCurveWidth);
 
-    for (const float f : bandFreqs)
+    for (int band = 0; band < kNumBands; ++band)
     {
-        const float u = std::log10(f / static_cast<float>(kEqLowestHz)) / static_cast<float>(kEqDecades) * 2.0f - 1.0f;
-        const auto centre = toScreen(u, gainToV(bands.gainDb(f)));
+        const auto centre = handleCentre(bands, band);
         g.setColour(traceColour.withAlpha(kHandleAlpha));
         g.fillEllipse(juce::Rectangle<float>(kHandleDiameter, kHandleDiameter).withCentre(centre));
         g.setColour(coreColour);
@@ -398,18 +460,78 @@ float eqResponseDb(const EngineParams& params, double frequencyHz)
     return EqCurve(params).gainDb(frequencyHz);
 }
 
-void setEqBandGain(juce::AudioProcessorValueTreeState& tree, int band, float gainDb)
+namespace
+{
+juce::RangedAudioParameter* eqBandParameter(juce::AudioProcessorValueTreeState& tree, int band)
 {
     // The four band gains follow each other in the parameter table, lowest band first.
     const int first = findParamIndex("eq_low");
     const auto& specs = paramSpecs();
     if (first < 0 || band < 0 || band >= EqDisplay::kNumBands || static_cast<size_t>(first + band) >= specs.size())
-        return;
-    auto* parameter = tree.getParameter(specs[static_cast<size_t>(first + band)].id);
+        return nullptr;
+    return tree.getParameter(specs[static_cast<size_t>(first + band)].id);
+}
+} // namespace
+
+void setEqBandGain(juce::AudioProcessorValueTreeState& tree, int band, float gainDb)
+{
+    auto* parameter = eqBandParameter(tree, band);
     if (parameter == nullptr)
         return;
     const auto& range = parameter->getNormalisableRange();
     parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(gainDb)));
+}
+
+EqBandGestures::EqBandGestures(juce::AudioProcessorValueTreeState& parameterTree) : tree(parameterTree)
+{
+}
+
+EqBandGestures::~EqBandGestures()
+{
+    end(activeBand);
+}
+
+void EqBandGestures::attachTo(EqDisplay& display)
+{
+    display.bandGain = [this](int band) { return gainDb(band); };
+    display.onDragStart = [this](int band) { begin(band); };
+    display.onBandDrag = [this](int band, float gain) { drag(band, gain); };
+    display.onDragEnd = [this](int band) { end(band); };
+}
+
+juce::RangedAudioParameter* EqBandGestures::parameterFor(int band) const
+{
+    return eqBandParameter(tree, band);
+}
+
+float EqBandGestures::gainDb(int band) const
+{
+    const auto* parameter = parameterFor(band);
+    return parameter != nullptr ? parameter->convertFrom0to1(parameter->getValue()) : 0.0f;
+}
+
+void EqBandGestures::begin(int band)
+{
+    end(activeBand);
+    active = parameterFor(band);
+    if (active == nullptr)
+        return;
+    activeBand = band;
+    active->beginChangeGesture();
+}
+
+void EqBandGestures::drag(int band, float gain)
+{
+    setEqBandGain(tree, band, gain);
+}
+
+void EqBandGestures::end(int band)
+{
+    if (active == nullptr || band != activeBand)
+        return;
+    active->endChangeGesture();
+    active = nullptr;
+    activeBand = -1;
 }
 
 } // namespace karun::ui

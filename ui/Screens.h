@@ -95,7 +95,8 @@ private:
     dsp::EqBandSet set;
 };
 
-// The summed EQ curve with a handle per band; dragging a handle sets that band's gain.
+// The summed EQ curve with a handle per band. Dragging a handle moves that band's gain by the drag's
+// vertical motion, so the handle stays under the mouse; a press alone changes nothing.
 class EqDisplay : public Screen
 {
 public:
@@ -105,19 +106,32 @@ public:
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
     // The band whose handle lies horizontally nearest to x; ties go to the lower band.
     int bandNearest(float x) const;
 
-    // The gain a drag to height y asks for, in dB, clamped to the bands' range.
-    float gainAtY(float y) const;
+    // Where band `band`'s handle is drawn for these bands: on the summed curve at the band's frequency.
+    juce::Point<float> handleCentre(const EqCurve& bands, int band) const;
+
+    // v of the point that toScreen(u, v) draws at height y: the barrel mapping undone along one column.
+    float vAtHeight(float u, float y) const;
 
     // Where a gain sits on the curve: v of the normalised coordinates.
     static float gainToV(float gainDb);
 
+    // How much of a band's own gain its handle shows: 1 for the peaks, 1/2 for the shelves, whose
+    // handles sit at their corner frequency.
+    float handleShare(int band) const;
+
     // The bands to draw, asked once per paint: a design per pixel would cost a snapshot each.
     std::function<EqCurve()> curve;
+    // A band's gain now, in dB; drags start from it. Without it drags do nothing.
+    std::function<float(int band)> bandGain;
+    // Around each drag, press to release: the host's change gesture.
+    std::function<void(int band)> onDragStart;
+    std::function<void(int band)> onDragEnd;
     std::function<void(int band, float gainDb)> onBandDrag;
     // Where the handles sit: the bands' design frequencies.
     std::array<float, kNumBands> bandFreqs { static_cast<float>(dsp::kLowShelfHz), static_cast<float>(dsp::kLowMidHz),
@@ -126,7 +140,40 @@ public:
     int dragBand = -1;
 
 private:
+    float handleU(int band) const;
+
+    bool dragging = false;
+    float dragStartGain = 0.0f; // the band's gain at the press, dB
+    float dragStartV = 0.0f;    // the press, on the handle's column
+    float dragShare = 1.0f;
+    float lastDragGain = 0.0f;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(EqDisplay)
+};
+
+// The band gain parameters as the EQ display's drags move them, each drag one host gesture.
+class EqBandGestures
+{
+public:
+    explicit EqBandGestures(juce::AudioProcessorValueTreeState& tree);
+    ~EqBandGestures(); // ends a gesture still open, so the host never sees one left hanging
+
+    // Gives the display the band gains and routes its drags here.
+    void attachTo(EqDisplay& display);
+
+    float gainDb(int band) const;
+    void begin(int band);
+    void drag(int band, float gainDb);
+    void end(int band);
+
+private:
+    juce::RangedAudioParameter* parameterFor(int band) const;
+
+    juce::AudioProcessorValueTreeState& tree;
+    juce::RangedAudioParameter* active = nullptr;
+    int activeBand = -1;
+
+    JUCE_DECLARE_NON_COPYABLE(EqBandGestures)
 };
 
 // A VU meter's needle, pivoting below the component's bottom edge so only its upper part shows.

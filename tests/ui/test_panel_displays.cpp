@@ -97,3 +97,90 @@ TEST_F(PanelDisplaysFixture, DraggingAnEqHandleToTheTopSetsTwelveDecibels)
     const char* ids[] = { "eq_low", "eq_lowmid", "eq_highmid", "eq_high" };
     EXPECT_NEAR(plainValue(ids[eq.dragBand]), 12.0f, 1e-4f);
 }
+
+namespace
+{
+// What the host hears of one parameter: gesture begins and ends, and value changes.
+struct HostEar : juce::AudioProcessorParameter::Listener
+{
+    explicit HostEar(juce::AudioProcessorParameter& p) : parameter(p) { parameter.addListener(this); }
+    ~HostEar() override { parameter.removeListener(this); }
+
+    void parameterValueChanged(int, float) override { ++changes; }
+    void parameterGestureChanged(int, bool starting) override { ++(starting ? begins : ends); }
+
+    juce::AudioProcessorParameter& parameter;
+    int begins = 0;
+    int ends = 0;
+    int changes = 0;
+};
+
+const char* const kEqIds[] = { "eq_low", "eq_lowmid", "eq_highmid", "eq_high" };
+} // namespace
+
+TEST_F(PanelDisplaysFixture, EachEqHandleDragIsOneGestureAndABackAndForthLeavesTheValueExact)
+{
+    auto& eq = only<EqDisplay>();
+    // Values a host may leave anywhere in the range, off any step the drag would compute.
+    const float normalised[] = { 0.5833333f, 0.1234567f, 0.9876543f, 0.3141593f };
+    for (int band = 0; band < 4; ++band)
+        parameter(kEqIds[band]).setValueNotifyingHost(normalised[band]);
+
+    for (int band = 0; band < 4; ++band)
+    {
+        SCOPED_TRACE(kEqIds[band]);
+        auto& p = parameter(kEqIds[band]);
+        const float before = p.getValue();
+        HostEar ear(p);
+        const auto grab = eq.handleCentre(eq.curve(), band);
+
+        eq.mouseDown(mouseEventFor(eq, grab));
+        eq.mouseUp(mouseEventFor(eq, grab));
+        EXPECT_EQ(ear.changes, 0) << "a press alone";
+        EXPECT_EQ(p.getValue(), before);
+
+        eq.mouseDown(mouseEventFor(eq, grab));
+        for (const float dy : { 1.0f, 6.0f, 10.0f, 3.0f, 0.0f })
+            eq.mouseDrag(mouseEventFor(eq, grab.translated(0.0f, dy), {}, true));
+        EXPECT_GT(ear.changes, 0);
+        EXPECT_EQ(ear.begins, 2);
+        EXPECT_EQ(ear.ends, 1) << "the gesture stays open while the mouse is held";
+        eq.mouseUp(mouseEventFor(eq, grab, {}, true));
+        EXPECT_EQ(ear.ends, 2);
+        EXPECT_EQ(p.getValue(), before) << "down and back to the press";
+    }
+}
+
+TEST_F(PanelDisplaysFixture, ATenPixelEqDragMovesItsHandleTenPixels)
+{
+    auto& eq = only<EqDisplay>();
+    processor->presets.apply(0);
+    for (int band = 0; band < 4; ++band)
+    {
+        SCOPED_TRACE(kEqIds[band]);
+        const float before = plainValue(kEqIds[band]);
+        const auto grab = eq.handleCentre(eq.curve(), band);
+        eq.mouseDown(mouseEventFor(eq, grab));
+        eq.mouseDrag(mouseEventFor(eq, grab.translated(0.0f, -10.0f), {}, true));
+        eq.mouseUp(mouseEventFor(eq, grab.translated(0.0f, -10.0f), {}, true));
+        EXPECT_NEAR(eq.handleCentre(eq.curve(), band).y, grab.y - 10.0f, 0.05f);
+        // 10 units of the 92-unit screen are 3.88 dB on its scale, and a shelf's handle shows half its
+        // gain; the glass magnifies towards its edges, so a little less than that moves the handle as far.
+        const float flat = (band == 0 || band == 3 ? 2.0f : 1.0f) * 10.0f * 15.0f / (0.42f * 92.0f);
+        const float change = plainValue(kEqIds[band]) - before;
+        EXPECT_GT(change, 0.9f * flat);
+        EXPECT_LT(change, flat);
+    }
+}
+
+TEST_F(PanelDisplaysFixture, ClosingTheEditorMidDragEndsTheGesture)
+{
+    auto& eq = only<EqDisplay>();
+    HostEar ear(parameter("eq_lowmid"));
+    const auto grab = eq.handleCentre(eq.curve(), 1);
+    eq.mouseDown(mouseEventFor(eq, grab));
+    eq.mouseDrag(mouseEventFor(eq, grab.translated(0.0f, 5.0f), {}, true));
+    editor.reset();
+    EXPECT_EQ(ear.begins, 1);
+    EXPECT_EQ(ear.ends, 1);
+}

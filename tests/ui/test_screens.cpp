@@ -3,6 +3,7 @@
 #include "engine/Dsp.h"
 #include "ui/Screens.h"
 
+#include <array>
 #include <cmath>
 
 using namespace karun::ui;
@@ -195,28 +196,148 @@ TEST(EqDisplay, PressPicksTheHorizontallyNearestBand)
     }
 }
 
-TEST(EqDisplay, DragSetsTheGainFromTheHeightOnly)
+namespace
+{
+// An EQ display wired to four band gains of its own, recording what its drags do.
+struct EqHarness
+{
+    explicit EqHarness(float curvature) : eq(curvature)
+    {
+        eq.setSize(177, 92);
+        eq.bandGain = [this](int band) { return gains[static_cast<size_t>(band)]; };
+        eq.onDragStart = [this](int) { ++starts; };
+        eq.onDragEnd = [this](int) { ++ends; };
+        eq.onBandDrag = [this](int band, float gainDb)
+        {
+            gains[static_cast<size_t>(band)] = gainDb;
+            ++writes;
+        };
+        eq.curve = [this] { return EqCurve(params()); };
+    }
+
+    EngineParams params() const
+    {
+        EngineParams p;
+        p.eqLow = gains[0];
+        p.eqLowMid = gains[1];
+        p.eqHighMid = gains[2];
+        p.eqHigh = gains[3];
+        return p;
+    }
+
+    juce::Point<float> handle(int band) const { return eq.handleCentre(EqCurve(params()), band); }
+
+    void press(juce::Point<float> at) { eq.mouseDown(mouseEventFor(eq, at)); }
+    void dragTo(juce::Point<float> at) { eq.mouseDrag(mouseEventFor(eq, at, {}, true)); }
+    void release(juce::Point<float> at) { eq.mouseUp(mouseEventFor(eq, at, {}, true)); }
+
+    EqDisplay eq;
+    std::array<float, 4> gains {};
+    int starts = 0;
+    int ends = 0;
+    int writes = 0;
+};
+} // namespace
+
+TEST(EqDisplay, APressOrAMoveBackToThePressChangesNothing)
+{
+    EqHarness h(0.08f);
+    h.gains = { 2.0f, -5.0f, 12.0f, -7.5f };
+    const auto before = h.gains;
+    for (int band = 0; band < 4; ++band)
+    {
+        // Grabbed off the handle, too: the handle is on the summed curve, not at the band's own gain.
+        const auto at = h.handle(band).translated(0.0f, band == 3 ? -6.0f : 0.0f);
+        h.press(at);
+        EXPECT_EQ(h.eq.dragBand, band);
+        h.dragTo(at.translated(1.5f, 0.0f)); // sideways only
+        h.release(at);
+        h.press(at);
+        h.dragTo(at.translated(0.0f, 9.0f));
+        h.dragTo(at.translated(0.0f, 20.0f));
+        h.dragTo(at);
+        h.release(at);
+    }
+    EXPECT_EQ(h.gains, before);
+    EXPECT_EQ(h.starts, 8);
+    EXPECT_EQ(h.ends, 8);
+}
+
+TEST(EqDisplay, DragMovesTheBandByTheVerticalMotion)
+{
+    // A flat screen, so the motion maps linearly: 0.42 of the height is 15 dB on the handle, which a peak
+    // band shows in full and a shelf (its handle at the corner frequency) by half.
+    const float dbPerPixel = 15.0f / (0.42f * 92.0f);
+    struct Case
+    {
+        int band;
+        float start;
+        float dy; // pixels, downwards
+        float expected;
+    };
+    const Case cases[] = {
+        { 1, 0.0f, -10.0f, 10.0f * dbPerPixel },
+        { 2, 6.0f, 10.0f, 6.0f - 10.0f * dbPerPixel },
+        { 2, 6.0f, 1.0f, 6.0f - dbPerPixel },
+        { 0, 2.0f, -1.0f, 2.0f + 2.0f * dbPerPixel },
+        { 3, -12.0f, -3.0f, -12.0f + 6.0f * dbPerPixel },
+        { 1, 10.0f, -20.0f, 12.0f }, // clamped to the bands' range
+        { 2, -11.0f, 10.0f, -12.0f },
+        { 0, 0.0f, -200.0f, 12.0f },
+    };
+    for (const auto& c : cases)
+    {
+        EqHarness h(0.0f);
+        h.gains[static_cast<size_t>(c.band)] = c.start;
+        const auto at = h.handle(c.band);
+        h.press(at);
+        h.dragTo(at.translated(0.0f, c.dy));
+        EXPECT_NEAR(h.gains[static_cast<size_t>(c.band)], c.expected, 2e-3f) << c.band << " " << c.dy;
+        for (int other = 0; other < 4; ++other)
+            if (other != c.band)
+            {
+                EXPECT_EQ(h.gains[static_cast<size_t>(other)], 0.0f);
+            }
+    }
+}
+
+TEST(EqDisplay, TheHandleStaysUnderTheMouseOnTheCurvedGlass)
+{
+    EqHarness h(0.08f);
+    for (int band = 0; band < 4; ++band)
+    {
+        h.gains = { 3.0f, -4.0f, 5.0f, -2.0f };
+        const auto grab = h.handle(band);
+        h.press(grab);
+        for (const float dy : { -1.0f, -10.0f, -25.0f, 14.0f, 30.0f })
+        {
+            h.dragTo(grab.translated(0.0f, dy));
+            const float gain = h.gains[static_cast<size_t>(band)];
+            if (std::abs(gain) < 11.99f) // not held by the clamp
+            {
+                EXPECT_NEAR(h.handle(band).y, grab.y + dy, 0.05f) << band << " " << dy;
+            }
+        }
+        h.release(grab);
+    }
+}
+
+TEST(EqDisplay, WithoutTheBandGainsDragsDoNothing)
 {
     EqDisplay eq(0.08f);
     eq.setSize(177, 92);
     eq.mouseDrag(mouseEventFor(eq, { 10.0f, 0.0f }, {}, true)); // no callback, no band: nothing
-
-    std::vector<std::pair<int, float>> calls;
-    eq.onBandDrag = [&](int band, float gainDb) { calls.emplace_back(band, gainDb); };
+    int writes = 0;
+    int gestures = 0;
+    eq.onBandDrag = [&](int, float) { ++writes; };
+    eq.onDragStart = [&](int) { ++gestures; };
     eq.mouseDrag(mouseEventFor(eq, { 10.0f, 0.0f }, {}, true));
-    EXPECT_TRUE(calls.empty()) << "no band picked yet";
-
     eq.mouseDown(mouseEventFor(eq, { 127.0f, 46.0f }));
-    eq.mouseDrag(mouseEventFor(eq, { 127.0f, 0.0f }, {}, true)); // the top: clamped +12, not +15
-    eq.mouseDrag(mouseEventFor(eq, { 20.0f, 92.0f }, {}, true)); // the bottom, far left: still band 2
-    eq.mouseDrag(mouseEventFor(eq, { 127.0f, 46.0f - 0.42f * 92.0f * 0.4f }, {}, true)); // +6 dB
-    eq.mouseDrag(mouseEventFor(eq, { 127.0f, 46.0f }, {}, true));
-    ASSERT_EQ(calls.size(), 4u);
-    EXPECT_EQ(calls[0], std::make_pair(2, 12.0f));
-    EXPECT_EQ(calls[1], std::make_pair(2, -12.0f));
-    EXPECT_EQ(calls[2].first, 2);
-    EXPECT_NEAR(calls[2].second, 6.0f, 1e-4f);
-    EXPECT_EQ(calls[3].second, 0.0f);
+    eq.mouseDrag(mouseEventFor(eq, { 127.0f, 0.0f }, {}, true));
+    eq.mouseUp(mouseEventFor(eq, { 127.0f, 0.0f }, {}, true));
+    EXPECT_EQ(eq.dragBand, 2);
+    EXPECT_EQ(writes, 0);
+    EXPECT_EQ(gestures, 0);
 }
 
 TEST(EqDisplay, DrawsNothingWithoutResponse)
