@@ -1,8 +1,8 @@
 #include "PresetLibrary.h"
 
-#include "FactoryBank.h"
-#include "processor/ParamTable.h"
-#include "processor/SafeXml.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
+#include "model/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/KickEngine.h"
+#include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
-#include "processor/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

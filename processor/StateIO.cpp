@@ -1,5 +1,5 @@
+#include "model/SafeXml.h"
 #include "processor/PluginProcessor.h"
-#include "processor/SafeXml.h"
 
 #include <cmath>
 #include <optional>

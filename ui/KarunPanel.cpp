@@ -1,6 +1,6 @@
 #include "ui/KarunPanel.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "golden/Fingerprint.h"
 
 #include "engine/KickEngine.h"
-#include "presets/FactoryBank.h"
-#include "processor/EngineBinding.h"
+#include "model/EngineBinding.h"
+#include "model/FactoryBank.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
-#include "presets/FactoryBank.h"
-#include "processor/ParamTable.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "common/ExpectedParamTable.h"
 
 #include <gtest/gtest.h>

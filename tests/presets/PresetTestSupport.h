@@ -1,8 +1,8 @@
 #pragma once
 
 #include "common/TempHome.h"
+#include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
-#include "processor/ParamTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // it prepares the processor and lists the factory presets only; other wrappers see neither.
 
 #include "common/TempHome.h"
-#include "presets/Preset.h"
+#include "model/Preset.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "processor/EngineBinding.h"
+#include "model/EngineBinding.h"
 
 #include <cmath>
 #include <cstring>

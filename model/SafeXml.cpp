@@ -1,4 +1,4 @@
-#include "processor/SafeXml.h"
+#include "model/SafeXml.h"
 
 #include <algorithm>
 #include <cstring>

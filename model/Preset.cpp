@@ -1,6 +1,6 @@
-#include "Preset.h"
+#include "model/Preset.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <cstdio>
 

@@ -1,6 +1,6 @@
-#include "FactoryBank.h"
+#include "model/FactoryBank.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <algorithm>
 #include <cassert>

@@ -1,4 +1,4 @@
-#include "ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <cstring>
 #include <string_view>
