@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+using namespace karun;
+
 namespace
 {
 void fillUserBank()

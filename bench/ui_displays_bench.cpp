@@ -12,6 +12,8 @@
 #include <memory>
 #include <vector>
 
+using namespace karun;
+
 using namespace karun::ui;
 
 namespace

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace karun
+{
 // Per-layer settings of one block, in the parameters' own units.
 struct LayerParams
 {
@@ -110,3 +112,4 @@ struct EngineMeters
     // Takes a maximum cell and restarts its accumulation.
     float take(int cell) { return cells[cell].exchange(0.0f, std::memory_order_relaxed); }
 };
+} // namespace karun

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace karun
+{
 namespace
 {
 constexpr float kFadeSeconds = 0.004f;    // a sounding voice fades out over 4 ms at a new trigger
@@ -310,3 +312,4 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
 
     publishMeters(mix, peak);
 }
+} // namespace karun

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace karun
+{
 namespace
 {
 constexpr float kDegToRad = 0.017453292f; // π/180
@@ -414,3 +416,4 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
         for (int i = m; i < n; ++i)
             out[k][i] = 0.0f;
 }
+} // namespace karun

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace karun
+{
 namespace
 {
 constexpr float kSwitchThreshold = 0.5f;
@@ -90,3 +92,4 @@ EngineParams makeEngineParams(const float* values)
     p.master = rawValue("master");
     return p;
 }
+} // namespace karun

@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+namespace karun
+{
 namespace
 {
 // Template columns, in bank order.
@@ -560,3 +562,4 @@ std::vector<Preset> buildFactoryBank()
     static const std::vector<Preset> bank = buildBank();
     return bank;
 }
+} // namespace karun

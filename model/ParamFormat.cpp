@@ -8,6 +8,8 @@
 #include <locale>
 #include <sstream>
 
+namespace karun
+{
 namespace
 {
 // Integer text of the nearest integer, halves away from zero.
@@ -83,3 +85,4 @@ std::string formatParamText(const ParamSpec& paramRow, float v)
             return fixed(v, 2);
     }
 }
+} // namespace karun

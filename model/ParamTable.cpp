@@ -4,6 +4,8 @@
 #include <string_view>
 #include <unordered_map>
 
+namespace karun
+{
 namespace
 {
 constexpr ParamKind F = ParamKind::Float;
@@ -126,3 +128,4 @@ int findParamIndex(const char* id)
     const auto found = byId.find(std::string_view(id));
     return found != byId.end() ? found->second : -1;
 }
+} // namespace karun

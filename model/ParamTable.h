@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace karun
+{
 // The one list of automatable parameters. Everything that walks parameters
 // (layout, snapshot, presets, state, editor bindings, tools) reads this table.
 enum class ParamKind : int
@@ -45,3 +47,4 @@ const std::vector<ParamSpec>& paramSpecs();
 
 // Position of the row whose id equals `id` byte for byte, or -1.
 int findParamIndex(const char* id);
+} // namespace karun

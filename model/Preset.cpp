@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+namespace karun
+{
 ParamValues makeDefaultValues()
 {
     ParamValues values;
@@ -18,3 +20,4 @@ Preset makeEmptySlot(int slot)
     std::snprintf(name, sizeof(name), "EMPTY %03d", slot + 1);
     return { "USER", name, {} };
 }
+} // namespace karun

@@ -5,6 +5,8 @@
 #include <limits>
 #include <string>
 
+namespace karun
+{
 namespace
 {
 constexpr char kReplacement[] = "\xef\xbf\xbd"; // U+FFFD
@@ -224,3 +226,4 @@ int readIntSafely(const juce::String& text)
     return static_cast<int>(
         std::clamp<long long>(signedValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+} // namespace karun

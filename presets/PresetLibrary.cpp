@@ -9,6 +9,8 @@
 #include <limits>
 #include <string>
 
+namespace karun
+{
 namespace
 {
 constexpr const char* kBankTag = "KarunUserBank";
@@ -446,3 +448,4 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     writeBank(imported);
     return true;
 }
+} // namespace karun

@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace karun
+{
 // The per-user folder that holds the user bank; created on demand.
 juce::File presetFolder();
 
@@ -78,3 +80,4 @@ private:
     // The bank file as this instance last read or wrote it, slot by slot.
     std::vector<Preset> synced;
 };
+} // namespace karun

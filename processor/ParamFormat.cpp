@@ -1,6 +1,8 @@
 #include "model/ParamFormat.h"
 #include "processor/PluginProcessor.h"
 
+namespace karun
+{
 juce::String formatParamValue(const ParamSpec& paramRow, float v)
 {
     return juce::String::fromUTF8(formatParamText(paramRow, v).c_str());
@@ -36,3 +38,4 @@ juce::AudioProcessorValueTreeState::ParameterLayout KarunAudioProcessor::createP
     }
     return layout;
 }
+} // namespace karun

@@ -1,6 +1,8 @@
 #include "model/EngineBinding.h"
 #include "processor/PluginProcessor.h"
 
+namespace karun
+{
 EngineParams KarunAudioProcessor::getEngineParams() const
 {
     float values[kNumParams];
@@ -8,3 +10,4 @@ EngineParams KarunAudioProcessor::getEngineParams() const
         values[i] = rawParams[static_cast<size_t>(i)]->load();
     return makeEngineParams(values);
 }
+} // namespace karun

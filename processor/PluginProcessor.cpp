@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 namespace
 {
 constexpr double kTailSeconds = 2.5;
@@ -176,7 +178,9 @@ bool KarunAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
+} // namespace karun
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new KarunAudioProcessor();
+    return new karun::KarunAudioProcessor();
 }

@@ -10,6 +10,8 @@
 #include <atomic>
 #include <vector>
 
+namespace karun
+{
 // Text the host shows for a value of a parameter table row.
 juce::String formatParamValue(const ParamSpec& paramRow, float value);
 
@@ -68,3 +70,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };
+} // namespace karun

@@ -5,6 +5,8 @@
 #include <optional>
 #include <vector>
 
+namespace karun
+{
 namespace
 {
 const juce::Identifier kPresetIndex { "presetIndex" };
@@ -138,3 +140,4 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.current = juce::jlimit(0, kNumPrograms - 1, index);
 }
+} // namespace karun

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 using namespace karun::ui;
 
 namespace
@@ -445,3 +447,4 @@ void KarunPanel::timerCallback()
 
     refreshDisplays(false);
 }
+} // namespace karun

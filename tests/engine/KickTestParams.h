@@ -2,6 +2,8 @@
 
 #include "engine/EngineTypes.h"
 
+using namespace karun;
+
 // The factory-default sound as the processor's snapshot delivers it: the layer values of the
 // parameter table's defaults, with the snapshot's fallbacks where a layer has no such parameter.
 // EngineParams already carries the table's effect-chain defaults.

@@ -13,6 +13,8 @@
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
+
+using namespace karun;
 #define KARUN_GOLDEN_MXCSR 1
 #endif
 

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+using namespace karun;
+
 // Golden sound fingerprints: a compact, tolerant record of what one kick sounds like, rendered by
 // the engine alone. They pin the sound of every factory preset and of every parameter at both
 // ends of its range, so that a changed constant, range, default or preset value shows up as a

@@ -28,6 +28,8 @@
 #include <string>
 #include <vector>
 
+using namespace karun;
+
 namespace
 {
 const std::string kPluginUri = KARUN_LV2_URI;

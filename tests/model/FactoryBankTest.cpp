@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+using namespace karun;
+
 namespace
 {
 using Pairs = std::vector<std::pair<const char*, float>>;

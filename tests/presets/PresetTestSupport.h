@@ -10,6 +10,8 @@
 #include <memory>
 #include <string>
 
+using namespace karun;
+
 // A bare processor that owns a parameter tree and a preset library the way the plug-in does,
 // without the engine.
 class LibraryHost : public juce::AudioProcessor

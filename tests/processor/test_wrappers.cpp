@@ -11,6 +11,8 @@
 #include <memory>
 #include <ostream>
 
+using namespace karun;
+
 namespace
 {
 struct ValueRecorder : juce::AudioProcessorListener

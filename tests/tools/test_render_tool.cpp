@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace karun;
+
 namespace
 {
 struct Run

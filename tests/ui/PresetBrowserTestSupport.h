@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+using namespace karun;
+
 namespace juce::detail
 {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+using namespace karun;
+
 using namespace karun::ui;
 
 namespace
