@@ -5,7 +5,8 @@
 
 namespace karun
 {
-// Per-layer settings of one block, in the parameters' own units.
+// Per-layer settings of one block, in the parameters' own units. The initialisers are the values a
+// layer field keeps when no parameter feeds it (L1/L2 color, L3 penv and ptime).
 struct LayerParams
 {
     float tune = 50.0f;  // Hz
@@ -21,7 +22,8 @@ struct LayerParams
     bool solo = false;
 };
 
-// Every parameter value of one block, raw (no unit conversion); a plain value type.
+// Every parameter value of one block, raw (no unit conversion); a plain value type. The effect
+// chain's initialisers are the parameter table's defaults, which the model checks at compile time.
 struct EngineParams
 {
     bool fixedNote = true;

@@ -16,8 +16,8 @@ KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
 {
-    for (const auto& paramRow : paramSpecs())
-        rawParams.push_back(apvts.getRawParameterValue(paramRow.id));
+    for (size_t row = 0; row < rawParams.size(); ++row)
+        rawParams[row] = apvts.getRawParameterValue(kParamTable[row].id);
     engine.meters = &meters;
     presets.apply(0);
 }
