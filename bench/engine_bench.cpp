@@ -10,6 +10,8 @@
 #include <cmath>
 #include <vector>
 
+using namespace karun;
+
 namespace
 {
 constexpr unsigned kFlushToZero = 0x8000u;      // MXCSR FTZ

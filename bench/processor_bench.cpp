@@ -8,6 +8,8 @@
 
 #include <chrono>
 
+using namespace karun;
+
 namespace
 {
 void fillUserBank()
@@ -146,4 +148,17 @@ void state_unchanged_check(benchmark::State& state)
     }
 }
 BENCHMARK(state_unchanged_check)->Unit(benchmark::kMicrosecond);
+
+// The per-block parameter snapshot the audio callback takes before rendering.
+void snapshot_per_block(benchmark::State& state)
+{
+    KarunAudioProcessor processor;
+    processor.prepareToPlay(48000.0, 512);
+    for (auto _ : state)
+    {
+        const EngineParams params = processor.getEngineParams();
+        benchmark::DoNotOptimize(params);
+    }
+}
+BENCHMARK(snapshot_per_block)->Unit(benchmark::kNanosecond);
 } // namespace

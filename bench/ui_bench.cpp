@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace karun;
+
 namespace
 {
 constexpr int kDesignWidth = 1344;

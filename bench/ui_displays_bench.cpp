@@ -13,6 +13,8 @@
 #include <memory>
 #include <vector>
 
+using namespace karun;
+
 using namespace karun::ui;
 
 namespace

@@ -50,6 +50,8 @@ endif()
 
 target_link_libraries(KARUN
     PRIVATE
+        karun_model
+        karun_model_xml
         karun_engine
         juce::juce_audio_utils
         juce::juce_audio_processors

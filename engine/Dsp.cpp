@@ -1,6 +1,6 @@
 #include "Dsp.h"
 
-namespace dsp
+namespace karun::dsp
 {
 void designPeak(Biquad& q, double f, double quality, double gainDb, double fs)
 {
@@ -79,4 +79,4 @@ void designEqBands(EqBandSet& set, float gLow, float gLowMid, float gHighMid, fl
     designPeak(set.bands[2], kHighMidHz, kPeakQ, gHighMid, fs);
     designHighShelf(set.bands[3], gHigh, fs);
 }
-} // namespace dsp
+} // namespace karun::dsp

@@ -6,7 +6,7 @@
 
 // Numerical building blocks shared by the voice and the effect stages.
 // Single precision throughout, except the biquad designs (double, stored as float).
-namespace dsp
+namespace karun::dsp
 {
 constexpr float kPi = 3.1415927f;
 constexpr float kTwoPi = 6.2831855f;
@@ -240,4 +240,4 @@ struct DelayLine
         return buf[static_cast<size_t>(i)] + (buf[static_cast<size_t>(j)] - buf[static_cast<size_t>(i)]) * frac;
     }
 };
-} // namespace dsp
+} // namespace karun::dsp

@@ -3,7 +3,10 @@
 #include <atomic>
 #include <cstdint>
 
-// Per-layer settings of one block, in the parameters' own units.
+namespace karun
+{
+// Per-layer settings of one block, in the parameters' own units. The initialisers are the values a
+// layer field keeps when no parameter feeds it (L1/L2 color, L3 penv and ptime).
 struct LayerParams
 {
     float tune = 50.0f;  // Hz
@@ -19,7 +22,8 @@ struct LayerParams
     bool solo = false;
 };
 
-// Every parameter value of one block, raw (no unit conversion); a plain value type.
+// Every parameter value of one block, raw (no unit conversion); a plain value type. The effect
+// chain's initialisers are the parameter table's defaults, which the model checks at compile time.
 struct EngineParams
 {
     bool fixedNote = true;
@@ -110,3 +114,4 @@ struct EngineMeters
     // Takes a maximum cell and restarts its accumulation.
     float take(int cell) { return cells[cell].exchange(0.0f, std::memory_order_relaxed); }
 };
+} // namespace karun

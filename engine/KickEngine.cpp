@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace karun
+{
 namespace
 {
 constexpr float kMinCeiling = 1e-6f;                          // floor of the linear ceiling for the drive meter
@@ -304,3 +306,4 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
 
     publishMeters(mix, peak);
 }
+} // namespace karun

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <memory>
 
+namespace karun
+{
 // The real-time synthesiser: three voices and the fixed effect chain, one stereo block per render.
 // Allocates only in prepare; render takes no lock and never allocates.
 class KickEngine
@@ -111,3 +113,4 @@ private:
     int64_t timelineEnd = 0;
     bool holdOnTimeline = false;
 };
+} // namespace karun

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace karun
+{
 using namespace voiceshape;
 
 namespace
@@ -308,3 +310,4 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
         for (int i = m; i < n; ++i)
             out[k][i] = 0.0f;
 }
+} // namespace karun

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace karun
+{
 // Values of one block that every voice shares: the parameter record turned into the constants
 // the per-sample code needs. Each one is exactly what the per-sample formula would compute from
 // the same parameters, so computing it here once does not change a single output bit.
@@ -145,3 +147,4 @@ private:
     void renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v2);
     void renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v3);
 };
+} // namespace karun

@@ -1,5 +1,7 @@
 #include "OdDirt.h"
 
+namespace karun
+{
 namespace
 {
 constexpr float kMixThreshold = 0.0005f;
@@ -72,3 +74,4 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
     softClip = p.bcSoftclip;
     softNorm = std::tanh(kSoftClipDrive);
 }
+} // namespace karun

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 // Overdrive: drive curve, tone low-pass and dry/wet mix, with an optional hard clip.
 // Both channels share the settings; each keeps its own filter states.
 struct OdStage
@@ -113,3 +115,4 @@ struct DirtStage
 
     static constexpr float kSoftClipDrive = 1.4f;
 };
+} // namespace karun

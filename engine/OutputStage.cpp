@@ -1,5 +1,7 @@
 #include "OutputStage.h"
 
+namespace karun
+{
 namespace
 {
 constexpr float kMinCompAttackMs = 0.05f;
@@ -91,3 +93,4 @@ void OutputStage::beginBlock(const EngineParams& p, float fs)
 
     figures = {};
 }
+} // namespace karun

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace karun
+{
 // Block figures the output section accumulates for the meter cells.
 struct OutputBlockFigures
 {
@@ -196,3 +198,4 @@ private:
 
     float clampToCeiling(float y) const { return y < -ceiling ? -ceiling : (y > ceiling ? ceiling : y); }
 };
+} // namespace karun

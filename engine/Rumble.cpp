@@ -1,5 +1,7 @@
 #include "Rumble.h"
 
+namespace karun
+{
 namespace
 {
 // Comb and all-pass lengths in samples at the reference rate.
@@ -60,3 +62,4 @@ void RumbleStage::beginBlock(const EngineParams& p, float fs)
     duck = p.rbDuck;
     active = p.rbAmount > kOnThreshold;
 }
+} // namespace karun

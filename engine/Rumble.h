@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 // Ducked low-frequency tail: a mono comb/all-pass reverb of the kick, saturated,
 // low-passed with four poles, high-passed against sub-sonic build-up and added to both channels.
 struct RumbleStage
@@ -97,3 +99,4 @@ private:
     static constexpr float kDuckDepth = 2.2f; // full duck from a follower level of 1/2.2
     static constexpr float kOutputGain = 1.1f;
 };
+} // namespace karun

@@ -12,3 +12,7 @@
 #include "OutputStage.h"
 #include "Rumble.h"
 #include "StereoStages.h"
+
+namespace karun
+{
+} // namespace karun

@@ -2,6 +2,8 @@
 
 #include <initializer_list>
 
+namespace karun
+{
 namespace
 {
 constexpr float kWidenerLineSeconds = 0.04f;
@@ -83,3 +85,4 @@ void DelayStage::beginBlock(const EngineParams& p, float fs)
     wet = p.stWet;
     active = p.stWet > kWetThreshold;
 }
+} // namespace karun

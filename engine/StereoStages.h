@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 // Keeps the lows mono and widens the highs: boosted side plus the difference of two
 // slowly modulated short delays of the mid highs.
 struct WidenerStage
@@ -129,3 +131,4 @@ private:
         ln.line.write(ln.lpState);
     }
 };
+} // namespace karun

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <mutex>
 
+namespace karun
+{
 namespace
 {
 constexpr double kWrapGrid = 8388608.0;     // 2^23: the spacing of floats in [1, 2)
@@ -101,3 +103,4 @@ float holdPhaseAt(int64_t position, float step)
     const uint64_t residue = ((static_cast<uint64_t>(position) & mask) * mantissa) & mask;
     return static_cast<float>(std::ldexp(static_cast<double>(residue), -bits));
 }
+} // namespace karun

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+namespace karun
+{
 // Phases of the free-running modulators as functions of a host timeline position, so that a
 // playback that reaches a position sounds the same however it got there.
 
@@ -39,3 +41,4 @@ private:
 // The Dirt hold phase at `position` for the hold step: 1 at position 0, as after a reset, and
 // otherwise the fractional part of position · step, computed exactly from the step's bits.
 float holdPhaseAt(int64_t position, float step);
+} // namespace karun

@@ -2,7 +2,7 @@
 
 // The constants of a kick voice's formulas, in one place for the voice's block set-up, its run
 // renderer and any per-sample model of it.
-namespace voiceshape
+namespace karun::voiceshape
 {
 constexpr float kDegToRad = 0.017453292f; // π/180
 constexpr float kSemitonesPerOctave = 12.0f;
@@ -48,4 +48,4 @@ constexpr float kFade3Length = 2.0f;
 constexpr float kEnd1 = 1.6f;
 constexpr float kEnd2 = 2.0f;
 constexpr float kEnd3 = 8.0f;
-} // namespace voiceshape
+} // namespace karun::voiceshape

@@ -1,14 +1,16 @@
 #include "PresetLibrary.h"
 
-#include "FactoryBank.h"
-#include "processor/ParamTable.h"
-#include "processor/SafeXml.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
+#include "model/SafeXml.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
 
+namespace karun
+{
 namespace
 {
 constexpr const char* kBankTag = "KarunUserBank";
@@ -531,3 +533,4 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     keepNameIfReplaced(named, before);
     return true;
 }
+} // namespace karun

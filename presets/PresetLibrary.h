@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Preset.h"
+#include "model/Preset.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -9,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+namespace karun
+{
 // The per-user folder that holds the user bank; created on demand.
 juce::File presetFolder();
 
@@ -101,3 +103,4 @@ private:
     std::atomic<bool> unstored { false };
     std::string unstoredPresetName; // message thread only, like every slot change
 };
+} // namespace karun

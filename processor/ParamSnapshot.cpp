@@ -1,10 +1,10 @@
-#include "processor/EngineBinding.h"
+#include "model/EngineBinding.h"
 #include "processor/PluginProcessor.h"
 
+namespace karun
+{
 EngineParams KarunAudioProcessor::getEngineParams() const
 {
-    float values[kNumParams];
-    for (int i = 0; i < kNumParams; ++i)
-        values[i] = rawParams[static_cast<size_t>(i)]->load();
-    return makeEngineParams(values);
+    return bindEngineParams([this](int row) { return rawParams[static_cast<size_t>(row)]->load(); });
 }
+} // namespace karun

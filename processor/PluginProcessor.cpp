@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace karun
+{
 namespace
 {
 constexpr double kTailSeconds = 2.5;
@@ -14,8 +16,8 @@ KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
 {
-    for (const auto& paramRow : paramSpecs())
-        rawParams.push_back(apvts.getRawParameterValue(paramRow.id));
+    for (size_t row = 0; row < rawParams.size(); ++row)
+        rawParams[row] = apvts.getRawParameterValue(kParamTable[row].id);
     engine.meters = &meters;
     presets.apply(0);
 }
@@ -176,7 +178,9 @@ bool KarunAudioProcessor::isBusesLayoutSupported(const BusesLayout& layouts) con
     return out == juce::AudioChannelSet::stereo() || out == juce::AudioChannelSet::mono();
 }
 
+} // namespace karun
+
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
-    return new KarunAudioProcessor();
+    return new karun::KarunAudioProcessor();
 }

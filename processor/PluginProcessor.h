@@ -2,14 +2,16 @@
 
 #include "engine/EngineTypes.h"
 #include "engine/KickEngine.h"
+#include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
-#include "processor/ParamTable.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <array>
 #include <atomic>
-#include <vector>
 
+namespace karun
+{
 // Text the host shows for a value of a parameter table row.
 juce::String formatParamValue(const ParamSpec& paramRow, float value);
 
@@ -47,6 +49,8 @@ public:
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
 
     EngineParams getEngineParams() const;
+    // The tree's current raw value of the table row `row`, without a lookup by id.
+    float parameterValue(int row) const { return rawParams[static_cast<size_t>(row)]->load(); }
 
     // The block's trigger events: the editor's trigger first, then note-ons with a non-zero
     // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
@@ -64,7 +68,9 @@ private:
     void announceParameterValues();
 
     KickEngine engine;
-    std::vector<std::atomic<float>*> rawParams;
+    // The tree's raw value of every table row, by row.
+    std::array<std::atomic<float>*, kNumParams> rawParams {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };
+} // namespace karun

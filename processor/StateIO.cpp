@@ -1,10 +1,12 @@
+#include "model/SafeXml.h"
 #include "processor/PluginProcessor.h"
-#include "processor/SafeXml.h"
 
 #include <cmath>
 #include <optional>
 #include <vector>
 
+namespace karun
+{
 namespace
 {
 const juce::Identifier kPresetIndex { "presetIndex" };
@@ -138,3 +140,4 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.restoreCurrent(index);
 }
+} // namespace karun

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <signal.h>
 
+namespace karun
+{
 namespace
 {
 // Short enough to quit promptly, long enough that an idle app hardly wakes up for it.
@@ -57,3 +59,4 @@ void QuitSignalWatcher::timerCallback()
 {
 }
 #endif
+} // namespace karun

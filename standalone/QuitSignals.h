@@ -4,6 +4,8 @@
 
 #include <functional>
 
+namespace karun
+{
 // Turns SIGTERM (the session ends, the machine shuts down) and SIGINT (Ctrl+C in a terminal) into
 // a call on the message thread. The handler only stores into a lock-free atomic, the one thing
 // here that is async-signal-safe, and a message-thread timer picks it up. Where there are no POSIX
@@ -21,3 +23,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE(QuitSignalWatcher)
 };
+} // namespace karun

@@ -13,6 +13,8 @@
 
 #include <memory>
 
+namespace karun
+{
 namespace
 {
 // How often a changed state is written at most, and so how much a crash can lose.
@@ -165,5 +167,6 @@ private:
     juce::MemoryBlock lastWrittenState;
 };
 } // namespace
+} // namespace karun
 
-JUCE_CREATE_APPLICATION_DEFINE(KarunStandaloneApp)
+JUCE_CREATE_APPLICATION_DEFINE(karun::KarunStandaloneApp)

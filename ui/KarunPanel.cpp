@@ -1,10 +1,12 @@
 #include "ui/KarunPanel.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
 
+namespace karun
+{
 using namespace karun::ui;
 
 namespace
@@ -390,14 +392,10 @@ void KarunPanel::showValuePopup(juce::Component* control)
 
 bool KarunPanel::previewIsStale() const
 {
-    const auto& specs = paramSpecs();
-    const size_t n = juce::jmin(specs.size(), previewParams.size());
+    const size_t n = juce::jmin(static_cast<size_t>(kNumParams), previewParams.size());
     for (size_t i = 0; i < n; ++i)
-    {
-        const auto* value = processor.apvts.getRawParameterValue(specs[i].id);
-        if (value != nullptr && !juce::exactlyEqual(value->load(), previewParams[i]))
+        if (!juce::exactlyEqual(processor.parameterValue(static_cast<int>(i)), previewParams[i]))
             return true;
-    }
     return false;
 }
 
@@ -417,11 +415,8 @@ void KarunPanel::renderPreview()
     refreshCaption();
 
     previewParams.clear();
-    for (const auto& paramRow : paramSpecs())
-    {
-        const auto* value = processor.apvts.getRawParameterValue(paramRow.id);
-        previewParams.push_back(value != nullptr ? value->load() : 0.0f);
-    }
+    for (int row = 0; row < kNumParams; ++row)
+        previewParams.push_back(processor.parameterValue(row));
     lastPreviewMs = juce::Time::getMillisecondCounterHiRes();
     ++previewCount;
 }
@@ -453,3 +448,4 @@ void KarunPanel::timerCallback()
 
     refreshDisplays(false);
 }
+} // namespace karun

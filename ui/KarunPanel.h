@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace karun
+{
 class KarunAudioProcessor;
 
 // The whole instrument face in fixed 1344 x 714 design units: background, every control bound to its
@@ -112,3 +114,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunPanel)
 };
+} // namespace karun

@@ -3,6 +3,8 @@
 #include "processor/PluginProcessor.h"
 #include "ui/ArtworkTables.h"
 
+namespace karun
+{
 namespace
 {
 constexpr float kMinScale = 0.5f;
@@ -57,3 +59,4 @@ void KarunAudioProcessorEditor::resized()
     panel.setTransform(juce::AffineTransform::scale(s, s));
     panel.setBounds(0, 0, kDesignWidthPixels, kDesignHeightPixels);
 }
+} // namespace karun

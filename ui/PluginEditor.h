@@ -6,6 +6,8 @@
 
 #include <optional>
 
+namespace karun
+{
 class KarunAudioProcessor;
 
 // Opening size for a main display with this user area (none: the design size). The panel is scaled to
@@ -29,3 +31,4 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessorEditor)
 };
+} // namespace karun

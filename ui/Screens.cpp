@@ -1,6 +1,6 @@
 #include "ui/Screens.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/KarunLookAndFeel.h"
 
 #include <algorithm>

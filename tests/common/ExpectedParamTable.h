@@ -1,6 +1,8 @@
 #pragma once
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
+
+using namespace karun;
 
 // The parameter table written out by hand, once, as the instrument defines it. Tests compare
 // the code's table and the host-visible parameters with it, so a typo in either fails; never

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-namespace reference
+namespace karun::reference
 {
 using namespace voiceshape;
 
@@ -178,4 +178,4 @@ void PlainEngine::render(float* left, float* right, int n, const EngineParams& p
     while (next < count)
         trigger(ev[next++].note);
 }
-} // namespace reference
+} // namespace karun::reference

@@ -7,7 +7,7 @@
 // The engine written the plain way, one sample at a time from its formulas: the model its run
 // renderer must match bit for bit. It shares the engine's constants, its block set-up
 // (VoiceBlock) and its stages, not its per-sample voice code.
-namespace reference
+namespace karun::reference
 {
 // The three layer values of one voice sample, voice gain included.
 struct LayerValues
@@ -39,4 +39,4 @@ struct PlainEngine
     void trigger(int note);
     void render(float* left, float* right, int n, const EngineParams& p, const TriggerEvent* ev, int count);
 };
-} // namespace reference
+} // namespace karun::reference

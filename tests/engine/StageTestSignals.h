@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+using namespace karun;
+
 // Signals and a driver shared by the stage tests.
 struct Stereo
 {

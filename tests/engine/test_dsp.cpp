@@ -6,6 +6,8 @@
 #include <limits>
 #include <vector>
 
+using namespace karun;
+
 namespace
 {
 // Magnitude response of one biquad at frequency f.

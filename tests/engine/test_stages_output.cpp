@@ -22,7 +22,7 @@ EngineParams neutral()
 
 Stereo run(OutputStage& s, const std::vector<float>& mono)
 {
-    return run(s, mono, mono);
+    return ::run(s, mono, mono);
 }
 
 void start(OutputStage& s, const EngineParams& p, float fs = kFs)

@@ -1,8 +1,8 @@
 #include "FuzzTargets.h"
 
 #include "common/TempHome.h"
+#include "model/SafeXml.h"
 #include "processor/PluginProcessor.h"
-#include "processor/SafeXml.h"
 
 #include <cmath>
 #include <cstdlib>

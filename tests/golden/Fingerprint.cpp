@@ -1,8 +1,8 @@
 #include "golden/Fingerprint.h"
 
 #include "engine/KickEngine.h"
-#include "presets/FactoryBank.h"
-#include "processor/EngineBinding.h"
+#include "model/EngineBinding.h"
+#include "model/FactoryBank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,6 +13,8 @@
 
 #if defined(__SSE__) || defined(_M_X64)
 #include <xmmintrin.h>
+
+using namespace karun;
 #define KARUN_GOLDEN_MXCSR 1
 #endif
 

@@ -1,9 +1,11 @@
 #pragma once
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <string>
 #include <vector>
+
+using namespace karun;
 
 // Golden sound fingerprints: a compact, tolerant record of what one kick sounds like, rendered by
 // the engine alone. They pin the sound of every factory preset and of every parameter at both

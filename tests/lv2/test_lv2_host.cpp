@@ -3,8 +3,8 @@
 // factory bank, never from the bundle itself.
 
 #include "common/TempHome.h"
-#include "presets/FactoryBank.h"
-#include "processor/ParamTable.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
 
 #include <lilv/lilv.h>
 #include <lv2/atom/forge.h>
@@ -27,6 +27,8 @@
 #include <set>
 #include <string>
 #include <vector>
+
+using namespace karun;
 
 namespace
 {

@@ -1,5 +1,5 @@
-#include "presets/FactoryBank.h"
-#include "processor/ParamTable.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+using namespace karun;
 
 namespace
 {

@@ -1,5 +1,5 @@
 #include "common/ExpectedParamTable.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <gtest/gtest.h>
 

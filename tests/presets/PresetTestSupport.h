@@ -2,14 +2,16 @@
 
 #include "common/HostParameters.h"
 #include "common/TempHome.h"
+#include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
-#include "processor/ParamTable.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+
+using namespace karun;
 
 // A bare processor that owns a parameter tree and a preset library the way the plug-in does,
 // without the engine.

@@ -9,6 +9,8 @@
 #include <memory>
 #include <optional>
 
+using namespace karun;
+
 // A host transport: playing or stopped, and where the next block starts.
 class TestPlayHead : public juce::AudioPlayHead
 {

@@ -2,7 +2,7 @@
 // it prepares the processor and lists the factory presets only; other wrappers see neither.
 
 #include "common/TempHome.h"
-#include "presets/Preset.h"
+#include "model/Preset.h"
 #include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <map>
 #include <memory>
 #include <ostream>
+
+using namespace karun;
 
 namespace
 {

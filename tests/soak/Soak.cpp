@@ -19,6 +19,8 @@
 #include <deque>
 #include <random>
 
+using namespace karun;
+
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 #define KARUN_SOAK_HOOKS 0
 #elif defined(__has_feature)

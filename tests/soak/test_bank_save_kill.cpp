@@ -14,6 +14,8 @@
 #include <csignal>
 #include <memory>
 
+using namespace karun;
+
 namespace
 {
 // Armed only in a forked child: the write that carries the total past this many bytes kills it.

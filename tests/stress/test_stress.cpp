@@ -16,6 +16,8 @@
 #include <thread>
 #include <vector>
 
+using namespace karun;
+
 namespace
 {
 constexpr double kSampleRate = 48000.0;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <limits>
 
+using namespace karun;
+
 namespace
 {
 struct Run

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace karun;
+
 namespace juce::detail
 {
 bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);

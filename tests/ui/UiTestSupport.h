@@ -9,6 +9,8 @@
 
 #include <memory>
 
+using namespace karun;
+
 // A mouse event as JUCE would deliver it to `component`, at `position` in its own coordinates.
 inline juce::MouseEvent mouseEventFor(juce::Component& component, juce::Point<float> position,
                                       juce::ModifierKeys mods = {}, bool dragged = false, int clicks = 1)

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+using namespace karun;
+
 using namespace karun::ui;
 
 namespace

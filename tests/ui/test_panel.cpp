@@ -1,6 +1,6 @@
 #include "UiTestSupport.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/ArtworkTables.h"
 #include "ui/Widgets.h"
 

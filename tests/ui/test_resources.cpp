@@ -1,5 +1,5 @@
 #include "BinaryData.h"
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "ui/ArtworkTables.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +10,8 @@
 #include <cstring>
 #include <set>
 #include <string>
+
+using namespace karun;
 
 using namespace karun::ui;
 

@@ -1,6 +1,6 @@
 #include "tools/artwork/Lettering.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 #include "tools/artwork/Knobs.h"
 #include "tools/artwork/Plates.h"
 

@@ -15,6 +15,8 @@
 
 #include <iostream>
 
+namespace karun
+{
 namespace
 {
 using namespace karun::artwork;
@@ -114,7 +116,7 @@ int writePictures(const juce::File& outDir, const juce::File& fontDir, const juc
 
 } // namespace
 
-int main(int argc, char* argv[])
+int artworkMain(int argc, char* argv[])
 {
     juce::ScopedJuceInitialiser_GUI juceInit;
     juce::StringArray args;
@@ -140,4 +142,10 @@ int main(int argc, char* argv[])
             previewFile = cwd.getChildFile(args[i + 1]);
     }
     return writePictures(cwd.getChildFile(args[0]), fontDir, previewFile);
+}
+} // namespace karun
+
+int main(int argc, char* argv[])
+{
+    return karun::artworkMain(argc, argv);
 }

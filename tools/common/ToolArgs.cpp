@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <limits>
 
-namespace tools
+namespace karun::tools
 {
 namespace
 {
@@ -103,4 +103,4 @@ bool applyPresetAndSettings(KarunAudioProcessor& processor, int preset, const st
         }
     return true;
 }
-} // namespace tools
+} // namespace karun::tools

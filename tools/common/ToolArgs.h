@@ -5,10 +5,13 @@
 #include <optional>
 #include <vector>
 
+namespace karun
+{
 class KarunAudioProcessor;
+}
 
 // Argument handling shared by the command-line tools, so every tool reports bad input alike.
-namespace tools
+namespace karun::tools
 {
 constexpr int kExitBadInput = 2;
 constexpr int kExitWriteFailed = 1;
@@ -36,4 +39,4 @@ std::optional<int> parsePreset(const juce::String& text, juce::String& error);
 // through its parameter object, snapped to the range, as a host would.
 bool applyPresetAndSettings(KarunAudioProcessor& processor, int preset, const std::vector<Setting>& settings,
                             juce::String& error);
-} // namespace tools
+} // namespace karun::tools

@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <iostream>
 
+namespace karun
+{
 namespace
 {
 using tools::kExitBadInput;
@@ -77,7 +79,7 @@ bool folderWritable(const juce::File& file)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+int renderMain(int argc, char* argv[])
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -186,4 +188,10 @@ int main(int argc, char* argv[])
             return kExitWriteFailed;
         }
     return 0;
+}
+} // namespace karun
+
+int main(int argc, char* argv[])
+{
+    return karun::renderMain(argc, argv);
 }

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+namespace karun
+{
 const char* const kRenderUsage =
     "usage: karun-render [--preset N] [--set ID=VALUE]... [--rate HZ] [--block N] [--length SECONDS]\n"
     "                    [--trigger SAMPLE:NOTE]... [--layers PREFIX] --out FILE.wav\n"
@@ -136,3 +138,4 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         o.triggers.push_back({ 0, 36 });
     return { o, {} };
 }
+} // namespace karun

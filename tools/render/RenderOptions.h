@@ -7,6 +7,8 @@
 #include <optional>
 #include <vector>
 
+namespace karun
+{
 // Command line of karun-render, parsed and checked before anything is rendered or written.
 struct RenderOptions
 {
@@ -44,3 +46,4 @@ struct ParseResult
 ParseResult parseRenderOptions(const juce::StringArray& args);
 
 extern const char* const kRenderUsage;
+} // namespace karun

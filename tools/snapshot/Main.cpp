@@ -13,6 +13,8 @@
 #include <utility>
 #include <vector>
 
+namespace karun
+{
 namespace
 {
 using tools::kExitBadInput;
@@ -177,7 +179,7 @@ int run(const Options& options)
 }
 } // namespace
 
-int main(int argc, char* argv[])
+int snapshotMain(int argc, char* argv[])
 {
     juce::StringArray args;
     for (int i = 1; i < argc; ++i)
@@ -189,4 +191,10 @@ int main(int argc, char* argv[])
 
     juce::ScopedJuceInitialiser_GUI gui;
     return run(options);
+}
+} // namespace karun
+
+int main(int argc, char* argv[])
+{
+    return karun::snapshotMain(argc, argv);
 }

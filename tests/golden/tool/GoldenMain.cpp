@@ -11,6 +11,8 @@
 #include <map>
 #include <thread>
 
+using namespace karun;
+
 namespace
 {
 constexpr int kExitBadInput = 2;

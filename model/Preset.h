@@ -3,6 +3,8 @@
 #include <map>
 #include <string>
 
+namespace karun
+{
 // Parameter id -> value in the parameter's own units, ordered byte-wise by id
 // (the order in which values are written to files).
 using ParamValues = std::map<std::string, float>;
@@ -23,3 +25,4 @@ ParamValues makeDefaultValues();
 
 // The empty user slot `slot` (0-based): category "USER", name "EMPTY 001"... , no values.
 Preset makeEmptySlot(int slot);
+} // namespace karun

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace karun
+{
 // XML that arrives from outside the program (the host's state blob, preset and bank files, the
 // shared user bank) is parsed here. JUCE's parser recurses once per nesting level, follows
 // external entities into whatever file or device they name, loops forever on a processing
@@ -33,3 +35,4 @@ std::unique_ptr<juce::XmlElement> parseXmlFileSafely(const juce::File& file);
 // 0 or infinite anyway) and the integer saturated at the int range.
 double readDoubleSafely(const juce::String& text);
 int readIntSafely(const juce::String& text);
+} // namespace karun

@@ -1,10 +1,12 @@
 #pragma once
 
-#include "Preset.h"
+#include "model/Preset.h"
 
 #include <string>
 #include <vector>
 
+namespace karun
+{
 // The 100 built-in presets, in program order: 13 category runs, each opened by its template.
 std::vector<Preset> buildFactoryBank();
 
@@ -25,3 +27,4 @@ std::vector<std::string> cellProblems(const std::string& where, const std::vecto
 // cellProblems() over every template column and every preset's overrides, plus a category without a
 // template; empty when the bank is sound. A debug build checks it when the bank is built.
 std::vector<std::string> factoryBankProblems();
+} // namespace karun

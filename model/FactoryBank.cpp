@@ -1,6 +1,6 @@
-#include "FactoryBank.h"
+#include "model/FactoryBank.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <algorithm>
 #include <cassert>
@@ -12,6 +12,8 @@
 #include <sstream>
 #include <utility>
 
+namespace karun
+{
 namespace
 {
 // Template columns, in bank order.
@@ -560,3 +562,4 @@ std::vector<Preset> buildFactoryBank()
     static const std::vector<Preset> bank = buildBank();
     return bank;
 }
+} // namespace karun

@@ -1,9 +1,11 @@
-#include "Preset.h"
+#include "model/Preset.h"
 
-#include "processor/ParamTable.h"
+#include "model/ParamTable.h"
 
 #include <cstdio>
 
+namespace karun
+{
 ParamValues makeDefaultValues()
 {
     ParamValues values;
@@ -18,3 +20,4 @@ Preset makeEmptySlot(int slot)
     std::snprintf(name, sizeof(name), "EMPTY %03d", slot + 1);
     return { "USER", name, {} };
 }
+} // namespace karun

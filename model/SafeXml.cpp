@@ -1,10 +1,12 @@
-#include "processor/SafeXml.h"
+#include "model/SafeXml.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
 #include <string>
 
+namespace karun
+{
 namespace
 {
 constexpr char kReplacement[] = "\xef\xbf\xbd"; // U+FFFD
@@ -224,3 +226,4 @@ int readIntSafely(const juce::String& text)
     return static_cast<int>(
         std::clamp<long long>(signedValue, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
+} // namespace karun

@@ -1,9 +1,0 @@
-#pragma once
-
-#include "engine/EngineTypes.h"
-#include "processor/ParamTable.h"
-
-// The engine's record from one value per table row (kNumParams values, in table order, in the
-// parameters' own units). The processor's per-block snapshot and the offline tools share it, so
-// both hand the engine exactly the same fields.
-EngineParams makeEngineParams(const float* values);
