@@ -194,6 +194,7 @@ TEST_F(Questions, DeletingTheCurrentUserPresetAsksFirst)
         const auto sound = presets().captureValues();
 
         browser->handlePresetMenuResult(3005);
+        ASSERT_NE(browser->getPrompt(), nullptr) << a.name;
         EXPECT_EQ(prompt().getTitle(), "DELETE USER PRESET");
         EXPECT_TRUE(prompt().getMessage().startsWith("Delete 004 MY KICK?")) << prompt().getMessage();
         EXPECT_EQ(prompt().getConfirmButton().getButtonText(), "DELETE");
@@ -228,6 +229,7 @@ TEST_F(Questions, ImportingAPresetIntoAFullBankAsksWhichSlotToReplace)
         changes = 0;
         const auto before = snapshot();
         browser->fileChosen(3001, file);
+        ASSERT_NE(browser->getPrompt(), nullptr) << a.name;
         EXPECT_EQ(prompt().getTitle(), "ALL USER SLOTS ARE FULL");
         EXPECT_TRUE(prompt().getMessage().contains("\"Deep Kick.karunpreset\"")) << prompt().getMessage();
         auto* list = prompt().getChoiceList();
@@ -279,6 +281,7 @@ TEST_F(Questions, ImportingABankOverOccupiedSlotsSaysHowMany)
         changes = 0;
         const auto before = snapshot();
         browser->fileChosen(3003, bank);
+        ASSERT_NE(browser->getPrompt(), nullptr) << a.name;
         EXPECT_EQ(prompt().getTitle(), "IMPORT USER BANK");
         EXPECT_EQ(prompt().getMessage(), "\"mine.karunbank\" replaces 2 user presets:\n006 SLOT 5, 010 SLOT 9.");
         expectUnchanged(before, "while asking");
@@ -321,6 +324,7 @@ TEST_F(Questions, TheCountNamesTheFirstFewAndSaysHowManyMore)
     xml << "</KarunUserBank>";
     presets().apply(0);
     browser->fileChosen(3003, write("seven.karunbank", xml));
+    ASSERT_NE(browser->getPrompt(), nullptr);
     EXPECT_EQ(prompt().getMessage(),
               "\"seven.karunbank\" replaces 7 user presets:\n001 OLD 0, 002 OLD 1, 003 OLD 2, 004 OLD 3 and 3 more.");
     answer(Answer::EscapeKey);

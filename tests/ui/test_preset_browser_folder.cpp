@@ -33,7 +33,7 @@ std::vector<int> zombieChildren()
     {
         const auto stat = entry.getFile().getChildFile("stat").loadFileAsString();
         // pid (name) state ppid ...: the name may hold spaces and parentheses, so read after the last ')'.
-        const auto fields = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false), " ", "");
+        const auto fields = juce::StringArray::fromTokens(stat.fromLastOccurrenceOf(")", false, false).trim(), " ", "");
         if (fields.size() >= 2 && fields[0] == "Z" && fields[1].getIntValue() == self)
             zombies.push_back(entry.getFile().getFileName().getIntValue());
     }
