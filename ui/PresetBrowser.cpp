@@ -482,15 +482,16 @@ void PresetBrowser::ask(ConfirmPrompt::Request request)
     prompt->onFinished = [this](bool) { closePrompt(); };
     prompt->setAlwaysOnTop(true);
     owner.addAndMakeVisible(*prompt);
-    prompt->toFront(false);
-    if (prompt->isShowing())
-        prompt->grabKeyboardFocus();
+    // Modal without a loop: JUCE then sends the window's keys to the prompt whichever component holds
+    // the focus (a window regaining the focus after the save dialog hands it to its first child).
+    prompt->enterModalState(true, nullptr, false);
 }
 
 void PresetBrowser::closePrompt()
 {
     if (prompt == nullptr)
         return;
+    prompt->exitModalState(0);
     owner.removeChildComponent(prompt.get());
     prompt.reset();
 }

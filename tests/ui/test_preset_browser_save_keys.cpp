@@ -214,3 +214,42 @@ TEST_F(SaveDialogFocused, ReturnSavesOnlyFromTheNameField)
     EXPECT_EQ(presets().current, 112);
     EXPECT_EQ(changes, 1);
 }
+
+// The question that follows the dialog takes the window's keys, even though the window, regaining the
+// focus from the dialog, hands it back to the component that had it before.
+TEST_F(SaveDialogFocused, TheReplaceQuestionTakesTheKeysAfterTheDialog)
+{
+    owner.addToDesktop(0);
+    owner.setVisible(true);
+    juce::TextButton elsewhere("ELSEWHERE");
+    elsewhere.setWantsKeyboardFocus(true);
+    owner.addAndMakeVisible(elsewhere);
+    elsewhere.setBounds(10, 10, 80, 30);
+    presets().storeToSlot(4, "MY KICK");
+    presets().apply(0);
+    const auto bankBefore = bankFile().loadFileAsString();
+
+    for (const bool confirm : { false, true })
+    {
+        focus(elsewhere);
+        auto& dialog = open();
+        dialog.getComboBoxComponent("slot")->setSelectedItemIndex(4);
+        press(dialog, returnKey());
+        ASSERT_NE(browser->getPrompt(), nullptr);
+        settle();
+
+        press(owner, confirm ? returnKey() : escapeKey());
+        EXPECT_EQ(browser->getPrompt(), nullptr) << (confirm ? "Return" : "Escape") << " went elsewhere";
+        if (!confirm)
+        {
+            EXPECT_EQ(presets().user[4].name, "MY KICK");
+            EXPECT_EQ(bankFile().loadFileAsString(), bankBefore);
+        }
+        if (auto* left = browser->getPrompt())
+            left->cancel();
+    }
+    EXPECT_EQ(presets().user[4].name, "WAREHOUSE HAMMER");
+    EXPECT_EQ(presets().current, 104);
+    owner.removeChildComponent(&elsewhere);
+    owner.removeFromDesktop();
+}
