@@ -159,6 +159,8 @@ save_typing() {
 slot_names() {
     grep -o 'name="[^"]*"' "$bank" | tr '\n' ' '
 }
+save_typing b Escape
+[ -e "$bank" ] && fail "Escape in the save dialog saved: $(slot_names)"
 save_typing Return
 [ "$(slot_names)" = 'name="WAREHOUSE HAMMER" ' ] || fail "the first save stored: $(slot_names)"
 save_typing b d Return # over the slot just saved: a question
