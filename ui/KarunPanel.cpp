@@ -370,6 +370,17 @@ void KarunPanel::mouseDrag(const juce::MouseEvent& e)
     pointAt(e);
 }
 
+void KarunPanel::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.eventComponent == this)
+    {
+        juce::Component::mouseWheelMove(e, wheel); // the panel's own wheel: passed on as before
+        return;
+    }
+    pointerMoved = true; // the wheel moves the knob under a resting pointer
+    pointAt(e);
+}
+
 void KarunPanel::mouseExit(const juce::MouseEvent& e)
 {
     if (e.eventComponent == popupOwner && popupOwner != nullptr && !e.mouseWasDraggedSinceMouseDown())

@@ -186,6 +186,17 @@ TEST_F(PanelFixture, PopupWaitsForThePointerToMoveAfterTheEditorOpens)
     EXPECT_FALSE(panel().getValuePopup().isVisible());
     panel().mouseDown(mouseEventFor(fresh, centreOf(fresh), juce::ModifierKeys::leftButtonModifier));
     EXPECT_TRUE(panel().getValuePopup().isVisible());
+
+    // And so does the wheel turning the knob under the resting pointer.
+    editor.reset();
+    editor = std::make_unique<KarunAudioProcessorEditor>(*processor);
+    auto& turned = knob("l2_tune");
+    panel().mouseEnter(mouseEventFor(turned, centreOf(turned)));
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    panel().mouseWheelMove(mouseEventFor(turned, centreOf(turned)), wheel);
+    EXPECT_TRUE(panel().getValuePopup().isVisible());
+    EXPECT_EQ(panel().getPopupOwner(), &turned);
 }
 
 TEST(ValuePopupPlacement, StaysInsideThePanelEdges)
