@@ -41,10 +41,12 @@ artwork: configure
 	@cmake --build $(BUILD) --target karun-artwork
 	@$(BUILD)/tools/karun-artwork_artefacts/Release/karun-artwork resources
 
-# Renders the editor into docs/screenshot.png for the README (commit the result).
+# Renders the editor into docs/screenshot.png, and its dialogs into docs/dialog-*.png, for the README
+# (commit the result).
 screenshot: build
 	@mkdir -p docs
 	@bash scripts/screenshot.sh $(BUILD) docs/screenshot.png
+	@bash scripts/dialog-screenshots.sh $(BUILD) docs
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

@@ -24,7 +24,6 @@ constexpr const char* kUserCategory = "USER";
 constexpr const char* kBankFileName = "user_presets.xml";
 constexpr const char* kUnreadablePrefix = "user_presets.unreadable-";
 constexpr const char* kNameCharacters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 -_.#+";
-constexpr int kMaxNameLength = 24; // characters
 constexpr int kSlotDigits = 3;
 constexpr int kFirstUserIndex = kNumFactoryPresets;
 // How far a parameter may sit from the named preset's value, of its range, and still count as that value:
@@ -172,7 +171,7 @@ juce::String sanitizePresetName(const juce::String& name, int slot)
     auto result = name.trim().toUpperCase().retainCharacters(kNameCharacters);
     if (result.isEmpty())
         result = "MY KICK " + juce::String(slot + 1).paddedLeft('0', kSlotDigits);
-    return result.substring(0, kMaxNameLength);
+    return result.substring(0, kMaxPresetNameLength);
 }
 
 PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
@@ -482,7 +481,7 @@ bool PresetLibrary::exportBankFile(const juce::File& file) const
     return makeUserBankXml()->writeTo(file);
 }
 
-int PresetLibrary::importPresetFile(const juce::File& file)
+int PresetLibrary::importPresetFile(const juce::File& file, int slot)
 {
     const auto root = parseXmlFile(file);
     if (root == nullptr || !isTag(*root, kPresetTag))
@@ -494,13 +493,16 @@ int PresetLibrary::importPresetFile(const juce::File& file)
     std::vector<Preset> onDisk;
     mergeFromFile({}, onDisk);
 
-    int slot = kNumUserSlots - 1; // all in use: the last slot is overwritten
-    for (int s = 0; s < kNumUserSlots; ++s)
-        if (isSlotEmpty(s))
-        {
-            slot = s;
-            break;
-        }
+    if (slot < 0 || slot >= kNumUserSlots)
+    {
+        slot = kNumUserSlots - 1; // all in use: the last slot is overwritten
+        for (int s = 0; s < kNumUserSlots; ++s)
+            if (isSlotEmpty(s))
+            {
+                slot = s;
+                break;
+            }
+    }
 
     auto name = root->hasAttribute(kNameAttribute) ? root->getStringAttribute(kNameAttribute)
                                                    : nameFromPath(file.getFullPathName());
@@ -532,5 +534,20 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     writeBank(imported);
     keepNameIfReplaced(named, before);
     return true;
+}
+
+std::vector<int> PresetLibrary::slotsReplacedByBank(const juce::XmlElement& root) const
+{
+    auto merged = user;
+    SlotSet touched;
+    readBankInto(root, merged, &touched);
+    std::vector<int> replaced;
+    for (int slot = 0; slot < kNumUserSlots; ++slot)
+    {
+        const auto s = static_cast<std::size_t>(slot);
+        if (touched[s] && !isSlotEmpty(slot) && !sameSlot(user[s], merged[s]))
+            replaced.push_back(slot);
+    }
+    return replaced;
 }
 } // namespace karun

@@ -20,6 +20,9 @@ void addValueAttributes(juce::XmlElement& element, const ParamValues& values);
 // The reverse of addValueAttributes: known ids only, non-finite numbers ignored.
 ParamValues parseValueAttributes(const juce::XmlElement& element);
 
+// The most characters a preset name keeps.
+constexpr int kMaxPresetNameLength = 24;
+
 juce::String sanitizePresetName(const juce::String& name, int slot);
 
 // 100 factory presets and 100 user slots in one index space of 200 programs.
@@ -46,8 +49,11 @@ public:
     std::unique_ptr<juce::XmlElement> makePresetXml() const;
     bool exportPresetFile(const juce::File& file) const;
     bool exportBankFile(const juce::File& file) const;
-    int importPresetFile(const juce::File& file);
+    // Into `slot` when it is 0..99, else into the lowest empty slot (slot 99 when all are in use).
+    int importPresetFile(const juce::File& file, int slot = -1);
     bool importBankFile(const juce::File& file);
+    // The occupied slots whose content a bank document would replace with something different.
+    std::vector<int> slotsReplacedByBank(const juce::XmlElement& root) const;
 
     bool isSlotEmpty(int slot) const;
 

@@ -4,6 +4,7 @@
 // does (state and settings written), and the plug-in state is written a few seconds after it
 // changes, so that a crash or SIGKILL loses no more than that.
 #include "standalone/QuitSignals.h"
+#include "ui/AudioDeviceNotice.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -62,6 +63,7 @@ public:
             juce::Desktop::getInstance().setKioskModeComponent(mainWindow.get(), false);
 #endif
             mainWindow->setVisible(true);
+            showAudioDeviceNotice();
         }
         else
         {
@@ -76,6 +78,7 @@ public:
     void shutdown() override
     {
         stopTimer();
+        audioDeviceNotice = nullptr;
         pluginHolder = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -132,6 +135,21 @@ private:
                                                               nullptr, channelConfig, autoOpenMidiDevices);
     }
 
+    // Without a device the app is silent; it says so once, over the top of the window.
+    void showAudioDeviceNotice()
+    {
+        auto* holder = mainWindow->getPluginHolder();
+        auto* content = mainWindow->getContentComponent();
+        if (holder == nullptr || content == nullptr)
+            return;
+        audioDeviceNotice = karun::ui::AudioDeviceNotice::showIfNoDevice(holder->deviceManager, *content,
+                                                                         [this]
+                                                                         {
+                                                                             if (auto* h = activeHolder())
+                                                                                 h->showAudioSettingsDialog();
+                                                                         });
+    }
+
     juce::StandalonePluginHolder* activeHolder() const
     {
         return mainWindow != nullptr ? mainWindow->getPluginHolder() : pluginHolder.get();
@@ -164,6 +182,7 @@ private:
     std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
+    std::unique_ptr<karun::ui::AudioDeviceNotice> audioDeviceNotice;
     juce::MemoryBlock lastWrittenState;
 };
 } // namespace

@@ -327,17 +327,61 @@ void KarunPanel::resized()
 {
 }
 
-void KarunPanel::mouseEnter(const juce::MouseEvent& e)
+// A window that opens under a resting pointer receives an enter and a move at the pointer's spot
+// without the user doing anything; only a move away from that spot, or a press, is the user's.
+bool KarunPanel::userIsPointing(const juce::MouseEvent& e)
 {
-    if (paramIdByControl.count(e.eventComponent) == 0)
+    if (pointerMoved)
+        return true;
+    const auto position = e.getScreenPosition().toFloat();
+    if (!restingPointer.has_value())
+        restingPointer = position;
+    else if (*restingPointer != position)
+        pointerMoved = true;
+    return pointerMoved;
+}
+
+void KarunPanel::pointAt(const juce::MouseEvent& e)
+{
+    if (!userIsPointing(e) || paramIdByControl.count(e.eventComponent) == 0)
+        return;
+    if (popupOwner == e.eventComponent && valuePopup.isVisible())
         return;
     popupOwner = e.eventComponent;
     showValuePopup(popupOwner);
 }
 
+void KarunPanel::mouseEnter(const juce::MouseEvent& e)
+{
+    pointAt(e);
+}
+
+void KarunPanel::mouseMove(const juce::MouseEvent& e)
+{
+    pointAt(e);
+}
+
+void KarunPanel::mouseDown(const juce::MouseEvent& e)
+{
+    pointerMoved = true;
+    pointAt(e);
+}
+
 void KarunPanel::mouseDrag(const juce::MouseEvent& e)
 {
-    mouseEnter(e);
+    pointerMoved = true;
+    pointAt(e);
+}
+
+void KarunPanel::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (e.eventComponent == this)
+    {
+        juce::Component::mouseWheelMove(e, wheel); // the panel's own wheel: passed on as before
+        return;
+    }
+    pointerMoved = true; // the wheel moves the knob under a resting pointer
+    pointAt(e);
 }
 
 void KarunPanel::mouseExit(const juce::MouseEvent& e)

@@ -14,6 +14,7 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace karun
@@ -30,8 +31,11 @@ public:
 
     void paint(juce::Graphics& g) override;
     void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseMove(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void resized() override;
     void timerCallback() override;
@@ -51,6 +55,7 @@ public:
     static juce::Rectangle<int> valuePopupBounds(juce::Rectangle<int> control);
 
     const karun::ui::ValuePopup& getValuePopup() const { return valuePopup; }
+    karun::ui::PresetBrowser& getPresetBrowser() { return presetBrowser; }
     juce::Component* getPopupOwner() const { return popupOwner; }
 
 private:
@@ -66,6 +71,9 @@ private:
     void makeControls();
     void makeHotSpots();
     void hideValuePopup();
+    // True once the user has moved the pointer or pressed a button since the panel opened.
+    bool userIsPointing(const juce::MouseEvent& e);
+    void pointAt(const juce::MouseEvent& e);
 
     KarunAudioProcessor& processor;
     karun::ui::KarunLookAndFeel lookAndFeel;
@@ -101,6 +109,8 @@ private:
 
     karun::ui::ValuePopup valuePopup;
     juce::Component* popupOwner = nullptr;
+    std::optional<juce::Point<float>> restingPointer; // where the first pointer event of all arrived
+    bool pointerMoved = false;
 
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;

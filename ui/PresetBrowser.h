@@ -1,12 +1,14 @@
 #pragma once
 
 #include "presets/PresetLibrary.h"
+#include "ui/ConfirmPrompt.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 namespace karun::ui
 {
@@ -61,17 +63,22 @@ struct FileChooserRequest
     int flags = 0; // juce::FileBrowserComponent flags for launchAsync
 };
 
-// The chooser of one file command (3001 to 3004).
-FileChooserRequest fileChooserRequest(int command, const PresetLibrary& presets);
+// The chooser of one file command (3001 to 3004). It starts in `lastFolder` when that is a folder,
+// else in the preset folder.
+FileChooserRequest fileChooserRequest(int command, const PresetLibrary& presets, const juce::File& lastFolder = {});
+
+// Why `file` cannot be imported by `command` (3001 or 3003): "unreadable", "damaged file", "not a KARUN
+// preset" or "not a KARUN user bank"; empty when it can. `root` receives the document when there is one.
+juce::String importProblem(int command, const juce::File& file, std::unique_ptr<juce::XmlElement>* root = nullptr);
 
 // The preset section's behaviour behind the panel's hot spots: menus, the save dialog, the file
 // commands and their choosers. Message thread only.
-class PresetBrowser
+class PresetBrowser : private juce::Timer
 {
 public:
     // `owner` is the panel: the dialogs are associated with it and share its look-and-feel.
     PresetBrowser(PresetLibrary& library, juce::Component& owner);
-    ~PresetBrowser();
+    ~PresetBrowser() override;
 
     void showPresetMenu(int variant, juce::Component& anchor);
     void handlePresetMenuResult(int result);
@@ -84,8 +91,13 @@ public:
 
     // The open save dialog, or nullptr.
     juce::AlertWindow* getSaveDialog() const { return saveDialog.getComponent(); }
-    // The last folder opener started, or nullptr.
-    juce::ChildProcess* getFolderOpenerProcess() const { return folderOpener.get(); }
+    // The question shown over the panel, or nullptr.
+    ConfirmPrompt* getPrompt() const { return prompt.get(); }
+    // Process ids of the folder openers started and not yet reaped.
+    const std::vector<int>& getFolderOpeners() const { return folderOpeners; }
+
+    // The folder of the file last chosen in any chooser of this process; choosers start there.
+    static juce::File& lastUsedFolder();
 
     // Called after every change the browser makes to the presets (and after every import attempt on an
     // existing file): the panel re-renders its preview and caption and refreshes its displays.
@@ -102,14 +114,21 @@ public:
 
 private:
     void openFileChooser(int command);
-    void showImportFailure();
+    void importPreset(const juce::File& file, int slot);
+    void importBank(const juce::File& file);
+    void showMessage(const juce::String& message);
+    void showImportFailure(const juce::File& file, const juce::String& reason);
     void saveDialogFinished(int result, juce::AlertWindow& dialog);
+    void ask(ConfirmPrompt::Request request);
+    void closePrompt();
     void presetsChanged();
+    void timerCallback() override; // reaps the folder openers
 
     PresetLibrary& presets;
     juce::Component& owner;
     juce::Component::SafePointer<juce::AlertWindow> saveDialog;
-    std::unique_ptr<juce::ChildProcess> folderOpener;
+    std::unique_ptr<ConfirmPrompt> prompt;
+    std::vector<int> folderOpeners;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(PresetBrowser)
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(PresetBrowser)

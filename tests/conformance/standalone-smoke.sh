@@ -4,6 +4,9 @@
 #   1. SIGTERM (session end): clean exit within the grace period, state and settings written;
 #   2. SIGINT (Ctrl+C): likewise, and the first run's edit came back on start;
 #   3. SIGKILL a few seconds after the edit: the periodic save has stored it.
+# With no audio device (ALSA is pointed at no configuration), the first run must also say so across the
+# top of the window, and go on working once that is dismissed. It then saves a user preset through the
+# keyboard: Escape must cancel the question that saving over it asks, Return must answer it.
 # Usage: standalone-smoke.sh <standalone executable> <karun_settings_state executable>
 set -euo pipefail
 app=$1
@@ -42,6 +45,8 @@ for _ in $(seq 1 100); do
 done
 [ -s "$scratch/display" ] || { cat "$scratch/xvfb.txt"; echo "standalone-smoke: Xvfb did not start" >&2; exit 1; }
 export DISPLAY=":$(head -n 1 "$scratch/display")"
+# No sound card, whatever the machine has: ALSA finds no configuration and so no device.
+export ALSA_CONFIG_PATH="$scratch/no-alsa.conf"
 
 fail() {
     [ -f "$scratch/out.txt" ] && cat "$scratch/out.txt"
@@ -126,7 +131,45 @@ mute1="383 431"
 mute2="806 431"
 mute3="1229 431"
 
+# The no-device notice: a reddish strip over the top of the editor, with OK at its right end.
+pixel_script="$(dirname "$0")/window-pixel.py"
+notice_shows() {
+    local r g b
+    read -r r g b < <(python3 "$pixel_script" "$window" $((left + 300)) $((top + 17))) || fail "cannot read the window's pixels"
+    [ $((r - b)) -gt 12 ]
+}
+
 start_app
+notice_shows || fail "no notice that no audio device could be opened"
+xdotool mousemove --window "$window" $((left + design_width - 29)) $((top + 17)) click 1
+sleep 0.5
+notice_shows && fail "the no-device notice stays after OK"
+
+bank="$HOME/.config/DrevikAudio/KARUN/user_presets.xml"
+save_hot_spot="344 179"
+# Opens the save dialog, types the keys given, and waits for what they open.
+save_typing() {
+    click_panel $save_hot_spot
+    sleep 1
+    xdotool key --clearmodifiers "$@"
+    sleep 1
+}
+slot_names() {
+    grep -o 'name="[^"]*"' "$bank" | tr '\n' ' '
+}
+save_typing b Escape
+[ -e "$bank" ] && fail "Escape in the save dialog saved: $(slot_names)"
+save_typing Return
+[ "$(slot_names)" = 'name="WAREHOUSE HAMMER" ' ] || fail "the first save stored: $(slot_names)"
+save_typing b d Return # over the slot just saved: a question
+xdotool key --clearmodifiers Escape
+sleep 0.5
+[ "$(slot_names)" = 'name="WAREHOUSE HAMMER" ' ] || fail "Escape did not cancel replacing the preset: $(slot_names)"
+save_typing x y Return
+xdotool key --clearmodifiers Return
+sleep 0.5
+[ "$(slot_names)" = 'name="XY" ' ] || fail "the question after the save dialog missed Escape or Return; stored: $(slot_names)"
+
 click_panel $mute1
 stop_app TERM
 expect_state "after SIGTERM" l1_mute 1 l2_mute 0 l3_mute 0

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,6 +28,69 @@ inline void pumpMessages()
     for (int i = 0; i < kMaxMessages && juce::detail::dispatchNextMessageOnSystemQueue(true); ++i)
     {
     }
+}
+
+// A bare X server has no window manager, so the WM_* and _NET_WM_* atoms do not exist yet; JUCE looks
+// them up without creating them and then fails on its first top-level window (the dialog). Creating
+// them before JUCE connects makes the server look like a desktop's. The connection stays open for the
+// whole process: the server forgets its atoms when its last client leaves.
+inline bool createWindowManagerAtoms()
+{
+    using OpenDisplay = void* (*)(const char*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (x11 == nullptr)
+        return false;
+    const auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    const auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return false;
+    void* display = openDisplay(nullptr);
+    if (display == nullptr)
+        return false;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        internAtom(display, name, 0);
+    return true;
+}
+
+// A key press as JUCE's window peer delivers it: to `focus` first, then up through its parents until one
+// takes it. `focus` stands for whichever component holds the keyboard focus.
+inline bool deliverKey(juce::Component& focus, const juce::KeyPress& key)
+{
+    juce::WeakReference<juce::Component> target(&focus);
+    while (target != nullptr)
+    {
+        juce::WeakReference<juce::Component> parent(target->getParentComponent());
+        if (target->keyPressed(key))
+            return true;
+        target = parent;
+    }
+    return false;
+}
+
+inline juce::KeyPress returnKey()
+{
+    return juce::KeyPress(juce::KeyPress::returnKey);
+}
+
+inline juce::KeyPress escapeKey()
+{
+    return juce::KeyPress(juce::KeyPress::escapeKey);
+}
+
+// Lets the browser's timer run until it has reaped every folder opener it started.
+inline bool waitUntilReaped(const karun::ui::PresetBrowser& browser, juce::uint32 timeoutMs = 20000)
+{
+    const auto end = juce::Time::getMillisecondCounter() + timeoutMs;
+    while (!browser.getFolderOpeners().empty())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+        pumpMessages();
+        juce::Thread::sleep(5);
+    }
+    return true;
 }
 
 // A processor with an empty preset folder and a browser owned by a stand-in for the panel, whose chooser
@@ -50,6 +114,7 @@ protected:
     void TearDown() override
     {
         browser.reset();
+        karun::ui::PresetBrowser::lastUsedFolder() = juce::File();
         owner.setLookAndFeel(nullptr);
         processor.reset();
     }

@@ -32,6 +32,13 @@ protected:
     }
 
     void setPlain(const char* id, float value) { setPlainValue(parameter(id), value); }
+
+    // The user moves the pointer across the panel's background.
+    void movePointer()
+    {
+        panel().mouseMove(mouseEventFor(panel(), { 700.0f, 20.0f }));
+        panel().mouseMove(mouseEventFor(panel(), { 701.0f, 21.0f }));
+    }
 };
 } // namespace
 
@@ -134,6 +141,7 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
         { "cp_makeup", { 1194, 527, 118, 36 } },
         { "master", { 916, 513, 118, 36 } },
     };
+    movePointer();
     for (const auto& c : cases)
     {
         auto& k = knob(c.id);
@@ -149,6 +157,42 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
         EXPECT_FALSE(popup.isVisible()) << c.id;
         EXPECT_EQ(panel().getPopupOwner(), nullptr);
     }
+}
+
+// A window that opens under a resting pointer is told the pointer entered the knob there; only the
+// user's own move or press shows the popup.
+TEST_F(PanelFixture, PopupWaitsForThePointerToMoveAfterTheEditorOpens)
+{
+    auto& k = knob("l1_tune");
+    const auto spot = centreOf(k);
+    panel().mouseEnter(mouseEventFor(k, spot));
+    panel().mouseMove(mouseEventFor(k, spot));
+    panel().timerCallback();
+    EXPECT_FALSE(panel().getValuePopup().isVisible()) << "shown at first start with the pointer at rest";
+
+    panel().mouseMove(mouseEventFor(k, spot + juce::Point<float>(1.0f, 0.0f)));
+    EXPECT_TRUE(panel().getValuePopup().isVisible()) << "a move of one pixel is the user pointing";
+    EXPECT_EQ(panel().getPopupOwner(), &k);
+
+    // In a fresh editor, a press shows it at once.
+    editor.reset();
+    editor = std::make_unique<KarunAudioProcessorEditor>(*processor);
+    auto& fresh = knob("l1_decay");
+    panel().mouseEnter(mouseEventFor(fresh, centreOf(fresh)));
+    EXPECT_FALSE(panel().getValuePopup().isVisible());
+    panel().mouseDown(mouseEventFor(fresh, centreOf(fresh), juce::ModifierKeys::leftButtonModifier));
+    EXPECT_TRUE(panel().getValuePopup().isVisible());
+
+    // And so does the wheel turning the knob under the resting pointer.
+    editor.reset();
+    editor = std::make_unique<KarunAudioProcessorEditor>(*processor);
+    auto& turned = knob("l2_tune");
+    panel().mouseEnter(mouseEventFor(turned, centreOf(turned)));
+    juce::MouseWheelDetails wheel {};
+    wheel.deltaY = 0.1f;
+    panel().mouseWheelMove(mouseEventFor(turned, centreOf(turned)), wheel);
+    EXPECT_TRUE(panel().getValuePopup().isVisible());
+    EXPECT_EQ(panel().getPopupOwner(), &turned);
 }
 
 TEST(ValuePopupPlacement, StaysInsideThePanelEdges)

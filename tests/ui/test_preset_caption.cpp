@@ -42,6 +42,13 @@ protected:
         return root.toString();
     }
 
+    // The browser asks before a preset is lost; these cases are about what happens once the user agrees.
+    void agreeIfAsked()
+    {
+        if (auto* prompt = browser->getPrompt())
+            prompt->confirm();
+    }
+
     const Caption notStored { "PRESET  NOT STORED", "--- - MY KICK" };
     const Caption myKick { "PRESET  USER BANK", "004 - MY KICK" };
 };
@@ -53,6 +60,7 @@ TEST_F(CaptionTruth, DeletingTheCurrentPresetKeepsItsSoundAndItsNameMarkedNotSto
     const auto sound = presets().captureValues();
 
     browser->handlePresetMenuResult(presetMenuIds::kDeleteUserPreset);
+    agreeIfAsked();
 
     EXPECT_TRUE(presets().isSlotEmpty(3));
     EXPECT_EQ(presets().current.load(), 0) << "the host's program falls back as before";
@@ -111,6 +119,7 @@ TEST_F(CaptionTruth, AChangeToTheCurrentSlotFromOutsideKeepsTheNameOfWhatPlays)
         else
         {
             browser->fileChosen(presetMenuIds::kImportBank, writeBank("import.karunbank", bank));
+            agreeIfAsked();
             EXPECT_TRUE(messages.empty());
         }
 
@@ -130,6 +139,7 @@ TEST_F(CaptionTruth, ImportingAPresetWithoutValuesOverTheCurrentSlotKeepsTheName
     ASSERT_TRUE(file.replaceWithText("<KarunPreset name=\"HOLLOW\"/>"));
 
     browser->fileChosen(presetMenuIds::kImportPreset, file);
+    agreeIfAsked();
 
     EXPECT_EQ(presets().user[99].name, "HOLLOW");
     EXPECT_EQ(presetCaption(presets()), Caption("PRESET  NOT STORED", "--- - KICK 100"));

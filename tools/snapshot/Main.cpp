@@ -2,16 +2,28 @@
 #include "processor/PluginProcessor.h"
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
+#include "ui/AudioDeviceNotice.h"
 #include "ui/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#if JUCE_LINUX || JUCE_BSD
+#include <dlfcn.h>
+#endif
+
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace juce::detail
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce::detail
 
 namespace karun
 {
@@ -33,6 +45,10 @@ int badInput(const juce::String& message)
 void printUsage()
 {
     std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]"
+                 " [--dialog NAME]"
+              << std::endl
+              << "  --dialog save|replace|delete|import-full|import-bank|no-audio: shows that dialog over the"
+                 " editor, with example user presets in a scratch preset folder"
               << std::endl;
 }
 
@@ -43,7 +59,10 @@ struct Options
     int preset = -1;
     std::vector<tools::Setting> sets;
     bool trigger = false;
+    juce::String dialog;
 };
+
+constexpr std::array<const char*, 6> kDialogs { "save", "replace", "delete", "import-full", "import-bank", "no-audio" };
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
 int parseArguments(const juce::StringArray& args, Options& options)
@@ -53,7 +72,7 @@ int parseArguments(const juce::StringArray& args, Options& options)
     {
         const auto& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set")
+        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set" || arg == "--dialog")
         {
             if (!hasValue)
                 return badInput(arg + " needs a value");
@@ -90,6 +109,13 @@ int parseArguments(const juce::StringArray& args, Options& options)
             if (!setting)
                 return badInput(error);
             options.sets.push_back(*setting);
+        }
+        else if (arg == "--dialog")
+        {
+            options.dialog = args[++i];
+            if (std::none_of(kDialogs.begin(), kDialogs.end(), [&](const char* d) { return options.dialog == d; }))
+                return badInput("--dialog " + options.dialog +
+                                ": expected save, replace, delete, import-full, import-bank or no-audio");
         }
         else if (arg == "--trigger")
         {
@@ -135,7 +161,147 @@ void playOneKick(KarunAudioProcessor& processor, KarunPanel& panel)
     }
 }
 
+// The save dialog is a window of its own. On an X server without a window manager (a bare Xvfb) the
+// WM_* and _NET_WM_* atoms do not exist yet, and JUCE fails on its first top-level window; creating them
+// first makes the server look like a desktop's. The connection stays open: the server forgets its atoms
+// when its last client leaves.
+void createWindowManagerAtoms()
+{
+#if JUCE_LINUX || JUCE_BSD
+    using OpenDisplay = void* (*)(const char*);
+    using InternAtom = unsigned long (*)(void*, const char*, int);
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+    if (x11 == nullptr)
+        return;
+    const auto openDisplay = reinterpret_cast<OpenDisplay>(dlsym(x11, "XOpenDisplay"));
+    const auto internAtom = reinterpret_cast<InternAtom>(dlsym(x11, "XInternAtom"));
+    if (openDisplay == nullptr || internAtom == nullptr)
+        return;
+    void* display = openDisplay(nullptr);
+    if (display == nullptr)
+        return;
+    for (const char* name : { "WM_PROTOCOLS", "WM_TAKE_FOCUS", "WM_DELETE_WINDOW", "_NET_WM_PING", "WM_CHANGE_STATE",
+                              "WM_STATE", "_NET_WM_WINDOW_TYPE", "_NET_WM_STATE", "_NET_WM_STATE_HIDDEN" })
+        internAtom(display, name, 0);
+#endif
+}
+
+// Delivers what is queued for the message thread (the modal results of dialogs), then returns.
+void pumpMessages()
+{
+    constexpr int kMaxMessages = 1000;
+    for (int i = 0; i < kMaxMessages && juce::detail::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+}
+
+// The example the dialogs talk about: a few user presets (all 100 for a full bank) and the files
+// to import, all in the scratch folder.
+struct DialogScene
+{
+    juce::File scratch;
+    std::unique_ptr<juce::AudioDeviceManager> devices;
+    std::unique_ptr<karun::ui::AudioDeviceNotice> notice;
+};
+
+// Opens the dialog `name` over the editor; returns the dialog window when it is one of its own.
+juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& processor, KarunAudioProcessorEditor& editor,
+                            DialogScene& scene)
+{
+    auto& presets = processor.presets;
+    auto& browser = editor.getPanel().getPresetBrowser();
+    const char* names[] { "DEEP ROLLER", "WAREHOUSE 2", "MY KICK", "SUB PRESSURE", "TAPE PUNCH", "NIGHT DRIVE" };
+    for (int slot = 0; slot < 6; ++slot)
+        presets.storeToSlot(slot, names[slot]);
+    presets.apply(0);
+
+    if (name == "save" || name == "replace")
+    {
+        browser.showSavePresetDialog();
+        auto* dialog = browser.getSaveDialog();
+        if (dialog == nullptr)
+            return nullptr;
+        // Let the window appear in full (it fades in) before it is drawn.
+        const auto end = juce::Time::getMillisecondCounter() + 600;
+        while (juce::Time::getMillisecondCounter() < end)
+        {
+            pumpMessages();
+            juce::Thread::sleep(10);
+        }
+        if (name == "save")
+            return dialog;
+        dialog->getTextEditor("name")->setText("HARD HAMMER");
+        dialog->getComboBoxComponent("slot")->setSelectedItemIndex(2);
+        dialog->getButton("SAVE")->onClick();
+        pumpMessages();
+    }
+    else if (name == "delete")
+    {
+        presets.apply(102);
+        editor.getPanel().renderPreview();
+        browser.handlePresetMenuResult(karun::ui::presetMenuIds::kDeleteUserPreset);
+    }
+    else if (name == "import-full")
+    {
+        for (int slot = 6; slot < kNumUserSlots; ++slot)
+            presets.storeToSlot(slot, "KICK " + juce::String(slot + 1));
+        presets.apply(0);
+        const auto file = scene.scratch.getChildFile("Deep Kick.karunpreset");
+        presets.exportPresetFile(file);
+        browser.fileChosen(karun::ui::presetMenuIds::kImportPreset, file);
+    }
+    else if (name == "import-bank")
+    {
+        const auto file = scene.scratch.getChildFile("Friends.karunbank");
+        file.replaceWithText("<KarunUserBank><Preset slot=\"1\" name=\"ROLLER\" p_l1_tune=\"50\"/>"
+                             "<Preset slot=\"2\" name=\"PUNCHER\" p_l1_tune=\"52\"/>"
+                             "<Preset slot=\"9\" name=\"BOOMER\" p_l1_tune=\"47\"/></KarunUserBank>");
+        browser.fileChosen(karun::ui::presetMenuIds::kImportBank, file);
+    }
+    else if (name == "no-audio")
+    {
+        scene.devices = std::make_unique<juce::AudioDeviceManager>(); // never opened: no device
+        scene.notice = karun::ui::AudioDeviceNotice::showIfNoDevice(*scene.devices, editor, {});
+    }
+    return nullptr;
+}
+
+// The editor's picture with a dialog window of its own drawn over its middle, as the screen shows it.
+juce::Image withDialogOver(const juce::Image& editorImage, juce::Component& dialog, float scale)
+{
+    juce::Image composed = editorImage.createCopy();
+    const auto dialogImage = dialog.createComponentSnapshot(dialog.getLocalBounds(), true, scale);
+    juce::Graphics g(composed);
+    g.setColour(juce::Colours::black.withAlpha(0.35f));
+    g.fillAll();
+    const int x = (composed.getWidth() - dialogImage.getWidth()) / 2;
+    const int y = (composed.getHeight() - dialogImage.getHeight()) / 2;
+    g.setOpacity(1.0f); // images are drawn with the opacity of the current colour
+    g.drawImageAt(dialogImage, x, y);
+    return composed;
+}
+
+int render(const Options& options, DialogScene& scene);
+
 int run(const Options& options)
+{
+    DialogScene scene;
+    if (options.dialog.isNotEmpty())
+    {
+        // The example presets must never reach the user's own bank.
+        scene.scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
+                            .getNonexistentChildFile("karun-snapshot", "", false);
+        scene.scratch.getChildFile(".config").createDirectory();
+        setenv("HOME", scene.scratch.getFullPathName().toRawUTF8(), 1);
+        setenv("XDG_CONFIG_HOME", scene.scratch.getChildFile(".config").getFullPathName().toRawUTF8(), 1);
+    }
+    const int status = render(options, scene);
+    if (scene.scratch != juce::File())
+        scene.scratch.deleteRecursively();
+    return status;
+}
+
+int render(const Options& options, DialogScene& scene)
 {
     KarunAudioProcessor processor;
     juce::String error;
@@ -153,7 +319,13 @@ int run(const Options& options)
     if (options.trigger)
         playOneKick(processor, panel);
 
-    const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    juce::Component* dialogWindow = nullptr;
+    if (options.dialog.isNotEmpty())
+        dialogWindow = openDialog(options.dialog, processor, *editor, scene);
+
+    auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    if (dialogWindow != nullptr)
+        image = withDialogOver(image, *dialogWindow, static_cast<float>(options.width) / karun::ui::kDesignWidth);
 
     const auto temp = options.out.getSiblingFile("." + options.out.getFileName() + ".part");
     bool written = false;
@@ -189,6 +361,8 @@ int snapshotMain(int argc, char* argv[])
     if (const int status = parseArguments(args, options); status != 0)
         return status;
 
+    if (options.dialog.isNotEmpty())
+        createWindowManagerAtoms(); // before JUCE looks the atoms up
     juce::ScopedJuceInitialiser_GUI gui;
     return run(options);
 }

@@ -1,0 +1,145 @@
+#include "ui/ConfirmPrompt.h"
+
+#include "ui/KarunLookAndFeel.h"
+
+#include <utility>
+
+namespace karun::ui
+{
+
+namespace
+{
+constexpr int kBoxWidth = 440;
+constexpr int kBoxHeight = 160;
+constexpr int kListExtraHeight = 40; // room for the list of choices
+constexpr int kPadding = 18;
+constexpr int kTitleHeight = 24;
+constexpr int kMessageGap = 6;
+constexpr int kListHeight = 28;
+constexpr int kButtonWidth = 110;
+constexpr int kButtonHeight = 30;
+constexpr int kButtonGap = 12;
+constexpr float kCorner = 6.0f;
+constexpr float kTitleFont = 20.0f;
+constexpr float kMessageFont = 17.0f;
+constexpr float kBackdropAlpha = 0.6f;
+
+const juce::Colour boxFill { 0xff1b1c1e };
+const juce::Colour boxText { 0xffe0ddd3 };
+} // namespace
+
+ConfirmPrompt::ConfirmPrompt(Request r) : request(std::move(r))
+{
+    setWantsKeyboardFocus(true);
+
+    confirmButton.setButtonText(request.confirmText);
+    cancelButton.setButtonText("CANCEL");
+    for (auto* button : { &confirmButton, &cancelButton })
+    {
+        // The prompt keeps the focus so Return and Escape always reach it; no key shortcut is
+        // registered, since JUCE fires those on key release wherever the focus is.
+        button->setWantsKeyboardFocus(false);
+        addAndMakeVisible(*button);
+    }
+    confirmButton.onClick = [this] { confirm(); };
+    cancelButton.onClick = [this] { cancel(); };
+
+    if (!request.choices.isEmpty())
+    {
+        choiceList.addItemList(request.choices, 1);
+        choiceList.setSelectedItemIndex(juce::jlimit(0, request.choices.size() - 1, request.chosen),
+                                        juce::dontSendNotification);
+        addAndMakeVisible(choiceList);
+    }
+}
+
+ConfirmPrompt::~ConfirmPrompt() = default;
+
+juce::Rectangle<int> ConfirmPrompt::getBoxBounds() const
+{
+    const int height = kBoxHeight + (request.choices.isEmpty() ? 0 : kListExtraHeight);
+    return getLocalBounds().withSizeKeepingCentre(kBoxWidth, height);
+}
+
+void ConfirmPrompt::resized()
+{
+    auto box = getBoxBounds().reduced(kPadding);
+    auto buttons = box.removeFromBottom(kButtonHeight);
+    cancelButton.setBounds(buttons.removeFromRight(kButtonWidth));
+    buttons.removeFromRight(kButtonGap);
+    confirmButton.setBounds(buttons.removeFromRight(kButtonWidth));
+    if (!request.choices.isEmpty())
+    {
+        box.removeFromBottom(kButtonGap);
+        choiceList.setBounds(box.removeFromBottom(kListHeight));
+    }
+}
+
+void ConfirmPrompt::parentHierarchyChanged()
+{
+    if (getParentComponent() != nullptr)
+        setBounds(getParentComponent()->getLocalBounds());
+}
+
+void ConfirmPrompt::paint(juce::Graphics& g)
+{
+    g.fillAll(juce::Colours::black.withAlpha(kBackdropAlpha));
+
+    const auto box = getBoxBounds().toFloat();
+    g.setColour(boxFill);
+    g.fillRoundedRectangle(box, kCorner);
+    g.setColour(accentColour);
+    g.drawRoundedRectangle(box.reduced(0.5f), kCorner, 1.0f);
+
+    auto text = getBoxBounds().reduced(kPadding);
+    g.setFont(boldFont(kTitleFont));
+    g.setColour(accentColour);
+    g.drawText(request.title, text.removeFromTop(kTitleHeight), juce::Justification::centredLeft, true);
+    text.removeFromTop(kMessageGap);
+    text.removeFromBottom(kButtonHeight + kButtonGap + (request.choices.isEmpty() ? 0 : kListHeight + kButtonGap));
+    g.setFont(mediumFont(kMessageFont));
+    g.setColour(boxText);
+    g.drawFittedText(request.message, text, juce::Justification::topLeft, 3, 1.0f);
+}
+
+bool ConfirmPrompt::keyPressed(const juce::KeyPress& key)
+{
+    if (key.isKeyCode(juce::KeyPress::escapeKey))
+    {
+        cancel();
+        return true;
+    }
+    if (key.isKeyCode(juce::KeyPress::returnKey))
+    {
+        confirm();
+        return true;
+    }
+    return false;
+}
+
+void ConfirmPrompt::confirm()
+{
+    finish(true);
+}
+
+void ConfirmPrompt::cancel()
+{
+    finish(false);
+}
+
+void ConfirmPrompt::finish(bool confirmed)
+{
+    if (finished)
+        return;
+    finished = true;
+    const int chosen = request.choices.isEmpty() ? 0 : choiceList.getSelectedItemIndex();
+    // Copied out first: the owner may delete the prompt when it is told.
+    auto action = confirmed ? std::move(request.onConfirm) : nullptr;
+    auto finishedCallback = std::move(onFinished);
+    if (finishedCallback)
+        finishedCallback(confirmed);
+    if (action)
+        action(chosen);
+}
+
+} // namespace karun::ui
