@@ -401,10 +401,13 @@ bool KarunPanel::previewIsStale() const
 
 void KarunPanel::renderPreview()
 {
-    auto result = renderPreviewData(processor.getEngineParams(), fft);
+    const auto params = processor.getEngineParams();
+    auto result = renderPreviewData(params, fft);
     previewFigures = result.figures;
     mainDisplay->waveform = std::move(result.waveform);
     mainDisplay->spectrum = std::move(result.spectrum);
+    mainDisplay->waveformRate = kPreviewSampleRate;
+    mainDisplay->bodyHz = params.layers[0].tune;
     mainDisplay->repaint();
     for (size_t i = 0; i < scopes.size(); ++i)
     {

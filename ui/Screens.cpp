@@ -1,6 +1,8 @@
 #include "ui/Screens.h"
 
+#include "model/NoteName.h"
 #include "model/ParamTable.h"
+#include "ui/DisplayScales.h"
 #include "ui/KarunLookAndFeel.h"
 
 #include <algorithm>
@@ -55,6 +57,25 @@ constexpr juce::uint8 kSpectrumFillBottomAlpha = 0x05;
 constexpr juce::uint8 kEchoAlpha = 0x59;
 constexpr float kEchoWidth = 0.6f;
 constexpr float kEchoDrop = 3.5f; // units
+
+// The scales: where their lines run and labels sit, in normalised coordinates, kept inside the
+// squircle after the barrel mapping.
+constexpr int kSpectrumBandCount = 200;
+constexpr double kSpectrumLowestHz = 20.0;
+constexpr double kSpectrumDecades = 3.0;
+constexpr float kSpectrumDbStep = 20.0f;
+constexpr float kSpectrumLabelV = 0.8f;
+constexpr float kSpectrumLevelLabelU = 0.84f;
+constexpr float kWaveZeroV = (0.5f * kWaveYScale + kWaveYOffset) * 2.0f - 1.0f;
+constexpr float kTimeTopV = -1.0f;
+constexpr float kTimeLabelV = -0.74f;
+constexpr float kReadoutU = 0.76f;
+constexpr float kMainScaleFont = 7.5f;
+constexpr float kEqScaleFont = 6.0f;
+constexpr float kEqLabelV = 0.8f;
+constexpr float kEqLevelLabelU = 0.9f;
+constexpr float kEqDbStep = 6.0f;
+constexpr float kEqGridDb = 12.0f;
 
 constexpr juce::uint8 kCursorAlpha = 0x59;
 constexpr float kCursorWidth = 1.0f;
@@ -203,6 +224,52 @@ MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
 {
 }
 
+float MainDisplay::spectrumU(double frequencyHz)
+{
+    // Band j covers 20 Hz * 1000^(j / 200) to the next band's start and is drawn at value index j.
+    const double band = std::log10(frequencyHz / kSpectrumLowestHz) / kSpectrumDecades * kSpectrumBandCount - 0.5;
+    const auto share = static_cast<float>(band / (kSpectrumBandCount - 1));
+    return (share * kSpectrumSpan + kSpectrumMargin) * 2.0f - 1.0f;
+}
+
+float MainDisplay::spectrumV(float levelDb)
+{
+    const float q = juce::jlimit(0.0f, 1.0f, (levelDb + kSpectrumFloorDb) / kSpectrumFloorDb);
+    return ((1.0f - q) * kSpectrumRange + kSpectrumTop) * 2.0f - 1.0f;
+}
+
+juce::String MainDisplay::bodyReadout(float frequencyHz)
+{
+    const auto note = nearestNote(static_cast<double>(frequencyHz));
+    if (!note)
+        return {};
+    return juce::String(frequencyHz, 1) + " Hz  " + juce::String(noteNameText(*note));
+}
+
+void MainDisplay::paintScales(juce::Graphics& g) const
+{
+    // Each scale comes with the trace it measures: an empty display stays dark.
+    ScalePainter scales { *this, g };
+    scales.fontHeight = kMainScaleFont;
+    if (spectrum.size() >= kMinSpectrumValues)
+    {
+        scales.frequencyGrid([](double hz) { return spectrumU(hz); }, spectrumV(0.0f), 1.0f, kSpectrumLabelV);
+        std::vector<LevelLine> levels;
+        for (float db = 0.0f; db > -kSpectrumFloorDb; db -= kSpectrumDbStep)
+            levels.push_back({ spectrumV(db), juce::String(juce::roundToInt(db)) + (db < 0.0f ? "" : " dB") });
+        scales.levelGrid(levels, kSpectrumMargin * 2.0f - 1.0f, kSpectrumSpan, kSpectrumLevelLabelU);
+    }
+
+    juce::Rectangle<float> noteArea;
+    if (const auto text = bodyReadout(bodyHz); text.isNotEmpty())
+        noteArea = scales.readout(text, kReadoutU, kTimeLabelV).expanded(kMainScaleFont, 0.0f);
+    const double seconds =
+        waveformRate > 0.0 && waveform.size() >= 2 ? static_cast<double>(waveform.size()) / waveformRate : 0.0;
+    scales.timeScale(
+        seconds, [](float share) { return (share * kColumnSpan + kColumnMargin) * 2.0f - 1.0f; }, kTimeTopV, kWaveZeroV,
+        kTimeLabelV, noteArea);
+}
+
 void MainDisplay::mouseDown(const juce::MouseEvent&)
 {
     if (onTrigger)
@@ -221,6 +288,7 @@ juce::Line<float> MainDisplay::cursorLine() const
 void MainDisplay::paint(juce::Graphics& g)
 {
     clipToOutline(g);
+    paintScales(g);
 
     strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
 
@@ -371,6 +439,19 @@ void EqDisplay::mouseUp(const juce::MouseEvent&)
         onDragEnd(dragBand);
 }
 
+void EqDisplay::paintScales(juce::Graphics& g) const
+{
+    ScalePainter scales { *this, g };
+    scales.fontHeight = kEqScaleFont;
+    scales.frequencyGrid([](double hz)
+                         { return static_cast<float>(std::log10(hz / kEqLowestHz) / kEqDecades * 2.0 - 1.0); },
+                         -1.0f, 1.0f, kEqLabelV);
+    std::vector<LevelLine> levels;
+    for (float db = kEqGridDb; db >= -kEqGridDb; db -= kEqDbStep)
+        levels.push_back({ gainToV(db), (db > 0.0f ? "+" : "") + juce::String(juce::roundToInt(db)) });
+    scales.levelGrid(levels, -1.0f, 1.0f, kEqLevelLabelU);
+}
+
 void EqDisplay::paint(juce::Graphics& g)
 {
     if (!curve)
@@ -378,6 +459,7 @@ void EqDisplay::paint(juce::Graphics& g)
     const EqCurve bands = curve();
 
     clipToOutline(g);
+    paintScales(g);
 
     const int n = std::max(getWidth(), kMinEqPoints);
     juce::Path line;
