@@ -64,7 +64,7 @@ juce::Rectangle<int> artworkBounds(const char* name)
 } // namespace
 
 KarunPanel::KarunPanel(KarunAudioProcessor& owner)
-    : processor(owner), presetBrowser(owner.presets, *this), eqGestures(owner.apvts)
+    : processor(owner), presetBrowser(owner.presets, *this), kickExporter(owner, *this), eqGestures(owner.apvts)
 {
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
@@ -98,6 +98,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
 
     makeHotSpots();
+    presetBrowser.onExportKick = [this] { kickExporter.showExportDialog(); };
     presetBrowser.onPresetsChanged = [this]
     {
         renderPreview();
@@ -150,6 +151,7 @@ void KarunPanel::makeDisplays()
     mainDisplay = &own<MainDisplay>(mainRow.curvature);
     placeOn(*mainDisplay, mainRow);
     mainDisplay->onTrigger = [this] { processor.triggerPending.exchange(true); };
+    kickExporter.attachTo(*mainDisplay);
 
     for (size_t i = 0; i < scopes.size(); ++i)
     {

@@ -80,6 +80,7 @@ void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets)
 {
     menu.addItem(kImportPreset, "Import preset file...");
     menu.addItem(kExportPreset, "Export current preset...");
+    menu.addItem(kExportKick, "Export kick as WAV...");
     menu.addSeparator();
     menu.addItem(kImportBank, "Import user bank...");
     menu.addItem(kExportBank, "Export user bank...");
@@ -250,6 +251,10 @@ void PresetBrowser::handlePresetMenuResult(int result)
     else if (result == kOpenPresetFolder)
     {
         openPresetFolder();
+    }
+    else if (result == kExportKick && onExportKick)
+    {
+        onExportKick();
     }
 }
 

@@ -70,6 +70,13 @@ constexpr float kWaveZeroV = (0.5f * kWaveYScale + kWaveYOffset) * 2.0f - 1.0f;
 constexpr float kTimeTopV = -1.0f;
 constexpr float kTimeLabelV = -0.74f;
 constexpr float kReadoutU = 0.76f;
+constexpr float kReadoutBesideHandleU = 0.66f;
+constexpr float kDragHandleU = 0.74f;
+constexpr float kDragHandleSize = 11.0f; // units
+constexpr float kDragHandleSlack = 3.0f; // beyond the drawn box, still the handle
+constexpr float kDragHandleCorner = 2.0f;
+constexpr float kDragHandleLine = 0.9f;
+constexpr juce::uint8 kDragHandleAlpha = 0xb0;
 constexpr float kMainScaleFont = 7.5f;
 constexpr float kEqScaleFont = 6.0f;
 constexpr float kEqLabelV = 0.8f;
@@ -261,8 +268,14 @@ void MainDisplay::paintScales(juce::Graphics& g) const
     }
 
     juce::Rectangle<float> noteArea;
+    if (onExportDrag)
+    {
+        paintDragHandle(g);
+        noteArea = dragHandleBounds();
+    }
+    const float readoutU = onExportDrag ? kReadoutBesideHandleU : kReadoutU;
     if (const auto text = bodyReadout(bodyHz); text.isNotEmpty())
-        noteArea = scales.readout(text, kReadoutU, kTimeLabelV).expanded(kMainScaleFont, 0.0f);
+        noteArea = noteArea.getUnion(scales.readout(text, readoutU, kTimeLabelV)).expanded(kMainScaleFont, 0.0f);
     const double seconds =
         waveformRate > 0.0 && waveform.size() >= 2 ? static_cast<double>(waveform.size()) / waveformRate : 0.0;
     scales.timeScale(
@@ -270,10 +283,51 @@ void MainDisplay::paintScales(juce::Graphics& g) const
         kTimeLabelV, noteArea);
 }
 
-void MainDisplay::mouseDown(const juce::MouseEvent&)
+juce::Rectangle<float> MainDisplay::dragHandleBounds() const
 {
-    if (onTrigger)
+    return juce::Rectangle<float>(kDragHandleSize, kDragHandleSize).withCentre(toScreen(kDragHandleU, kTimeLabelV));
+}
+
+void MainDisplay::mouseDown(const juce::MouseEvent& e)
+{
+    exportStarted = false;
+    exportPress = onExportDrag && (e.mods.isAltDown() || e.mods.isCtrlDown() || e.mods.isCommandDown() ||
+                                   dragHandleBounds().expanded(kDragHandleSlack).contains(e.position));
+    if (!exportPress && onTrigger)
         onTrigger();
+}
+
+void MainDisplay::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!exportPress || exportStarted || e.getDistanceFromDragStart() < kExportDragDistance)
+        return;
+    exportStarted = true;
+    onExportDrag();
+}
+
+void MainDisplay::mouseUp(const juce::MouseEvent&)
+{
+    const bool fire = exportPress && !exportStarted;
+    exportPress = false;
+    if (fire && onTrigger)
+        onTrigger();
+}
+
+void MainDisplay::paintDragHandle(juce::Graphics& g) const
+{
+    // A sheet with a downward arrow: the kick as a file to take away.
+    const auto box = dragHandleBounds();
+    g.setColour(accentColour.withAlpha(kDragHandleAlpha));
+    g.drawRoundedRectangle(box, kDragHandleCorner, kDragHandleLine);
+    const auto inner = box.reduced(box.getWidth() * 0.28f);
+    juce::Path arrow;
+    arrow.startNewSubPath(inner.getCentreX(), inner.getY());
+    arrow.lineTo(inner.getCentreX(), inner.getBottom());
+    arrow.startNewSubPath(inner.getX(), inner.getCentreY() + inner.getHeight() * 0.1f);
+    arrow.lineTo(inner.getCentreX(), inner.getBottom());
+    arrow.lineTo(inner.getRight(), inner.getCentreY() + inner.getHeight() * 0.1f);
+    g.strokePath(arrow,
+                 juce::PathStrokeType(kDragHandleLine, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 juce::Line<float> MainDisplay::cursorLine() const

@@ -67,8 +67,17 @@ class MainDisplay : public Screen
 public:
     explicit MainDisplay(float curvatureAmount);
 
+    // A plain press fires the kick at once. A press with Alt, Ctrl or Cmd, or on the drag handle,
+    // starts an export drag once moved kExportDragDistance, and fires the kick on release otherwise.
     void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+
+    static constexpr int kExportDragDistance = 4;
+
+    // The drag handle's area; drawn and live only while onExportDrag is set.
+    juce::Rectangle<float> dragHandleBounds() const;
 
     // Start and end of the cursor line: its x, with y on the bowed top and bottom edges.
     juce::Line<float> cursorLine() const;
@@ -81,6 +90,7 @@ public:
     static juce::String bodyReadout(float frequencyHz);
 
     std::function<void()> onTrigger;
+    std::function<void()> onExportDrag;
     std::vector<float> waveform;
     std::vector<float> spectrum;   // dB relative to the strongest band
     float playhead = -1.0f;        // 0..1; no cursor outside (0, 1)
@@ -89,6 +99,10 @@ public:
 
 private:
     void paintScales(juce::Graphics& g) const;
+    void paintDragHandle(juce::Graphics& g) const;
+
+    bool exportPress = false; // the press may become an export drag
+    bool exportStarted = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
 };
