@@ -12,7 +12,8 @@ namespace
 // Faint enough that every trace, glow and fill stays on top of and readable through them.
 constexpr juce::uint8 kGridAlpha = 0x1c;
 constexpr juce::uint8 kLabelAlpha = 0x66;
-constexpr juce::uint8 kReadoutAlpha = 0xcc;
+constexpr juce::uint8 kReadoutAlpha = 0xe6;
+constexpr juce::uint8 kReadoutShadowAlpha = 0x99;
 constexpr float kGridWidth = 0.5f;
 constexpr int kCurvePoints = 16;
 constexpr float kLabelGap = 1.5f; // between a line and its label, units
@@ -56,6 +57,8 @@ juce::Path ScalePainter::curve(float u0, float v0, float u1, float v1) const
 
 void ScalePainter::stroke(const juce::Path& path) const
 {
+    if (!drawLines)
+        return;
     g.setColour(traceColour.withAlpha(kGridAlpha));
     g.strokePath(path, juce::PathStrokeType(kGridWidth));
 }
@@ -86,6 +89,8 @@ juce::Rectangle<float> ScalePainter::labelBox(const juce::String& text, juce::Po
 
 void ScalePainter::label(const juce::String& text, juce::Rectangle<float> box) const
 {
+    if (!drawLabels)
+        return;
     g.setFont(mediumFont(fontHeight));
     g.setColour(traceColour.withAlpha(kLabelAlpha));
     g.drawText(text, box.expanded(1.0f, 0.0f), juce::Justification::centred, false);
@@ -143,9 +148,15 @@ juce::Rectangle<float> ScalePainter::readout(const juce::String& text, float u, 
     const auto at = screen.toScreen(u, v);
     const float w = juce::GlyphArrangement::getStringWidth(font, text);
     const juce::Rectangle<float> box(at.x - w, at.y - fontHeight * 0.5f, w, fontHeight);
+    if (!drawLabels)
+        return box;
     g.setFont(font);
+    const auto area = box.expanded(1.0f, 0.0f);
+    g.setColour(juce::Colours::black.withAlpha(kReadoutShadowAlpha));
+    for (const auto& offset : { juce::Point<float>(-1.0f, 0.0f), { 1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.0f } })
+        g.drawText(text, area + offset, juce::Justification::centredRight, false);
     g.setColour(accentColour.withAlpha(kReadoutAlpha));
-    g.drawText(text, box.expanded(1.0f, 0.0f), juce::Justification::centredRight, false);
+    g.drawText(text, area, juce::Justification::centredRight, false);
     return box;
 }
 } // namespace karun::ui

@@ -47,10 +47,15 @@ struct ScalePainter
     void timeScale(double seconds, const std::function<float(float share)>& uOfShare, float vTop, float vBottom,
                    float labelV, juce::Rectangle<float> avoid) const;
 
-    // A read-out in the accent colour, right-aligned with its right edge at (u, v); returns its area.
+    // A read-out in the accent colour on a dark outline, right-aligned with its right edge at (u, v);
+    // returns its area, drawn or not.
     juce::Rectangle<float> readout(const juce::String& text, float u, float v) const;
 
     float fontHeight = 7.5f;
+    // Lines go under the traces; labels over them, faint, so a dense trace neither hides them nor
+    // is hidden. Each pass draws one of the two.
+    bool drawLines = true;
+    bool drawLabels = true;
 
 private:
     juce::Path curve(float u0, float v0, float u1, float v1) const;

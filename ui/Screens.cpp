@@ -253,11 +253,13 @@ juce::String MainDisplay::bodyReadout(float frequencyHz)
     return juce::String(frequencyHz, 1) + " Hz  " + juce::String(noteNameText(*note));
 }
 
-void MainDisplay::paintScales(juce::Graphics& g) const
+void MainDisplay::paintScales(juce::Graphics& g, bool linesPass) const
 {
     // Each scale comes with the trace it measures: an empty display stays dark.
     ScalePainter scales { *this, g };
     scales.fontHeight = kMainScaleFont;
+    scales.drawLines = linesPass;
+    scales.drawLabels = !linesPass;
     if (spectrum.size() >= kMinSpectrumValues)
     {
         scales.frequencyGrid([](double hz) { return spectrumU(hz); }, spectrumV(0.0f), 1.0f, kSpectrumLabelV);
@@ -270,7 +272,8 @@ void MainDisplay::paintScales(juce::Graphics& g) const
     juce::Rectangle<float> noteArea;
     if (onExportDrag)
     {
-        paintDragHandle(g);
+        if (!linesPass)
+            paintDragHandle(g);
         noteArea = dragHandleBounds();
     }
     const float readoutU = onExportDrag ? kReadoutBesideHandleU : kReadoutU;
@@ -342,7 +345,7 @@ juce::Line<float> MainDisplay::cursorLine() const
 void MainDisplay::paint(juce::Graphics& g)
 {
     clipToOutline(g);
-    paintScales(g);
+    paintScales(g, true);
 
     strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
 
@@ -377,6 +380,8 @@ void MainDisplay::paint(juce::Graphics& g)
         g.strokePath(line, juce::PathStrokeType(kEchoWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
                      juce::AffineTransform::translation(0.0f, kEchoDrop));
     }
+
+    paintScales(g, false);
 
     if (playhead > 0.0f && playhead < 1.0f)
     {

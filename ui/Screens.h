@@ -98,7 +98,7 @@ public:
     float bodyHz = 0.0f;           // the body's fundamental; no read-out at 0
 
 private:
-    void paintScales(juce::Graphics& g) const;
+    void paintScales(juce::Graphics& g, bool linesPass) const;
     void paintDragHandle(juce::Graphics& g) const;
 
     bool exportPress = false; // the press may become an export drag
