@@ -316,6 +316,12 @@ void MainDisplay::mouseUp(const juce::MouseEvent&)
         onTrigger();
 }
 
+void MainDisplay::mouseMove(const juce::MouseEvent& e)
+{
+    const bool overHandle = onExportDrag && dragHandleBounds().expanded(kDragHandleSlack).contains(e.position);
+    setMouseCursor(overHandle ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
 void MainDisplay::paintDragHandle(juce::Graphics& g) const
 {
     // A sheet with a downward arrow: the kick as a file to take away.

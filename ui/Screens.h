@@ -72,6 +72,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // Over the drag handle the pointer becomes a dragging hand.
+    void mouseMove(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
 
     static constexpr int kExportDragDistance = 4;

@@ -139,7 +139,11 @@ TEST_F(KickDragTest, APlainClickFiresAndAModifierDragExportsTheKick)
         dragged.clear();
     }
 
-    // The handle needs no modifier.
+    // The handle needs no modifier; over it the pointer says so.
+    display->mouseMove(mouseEventFor(*display, display->dragHandleBounds().getCentre()));
+    EXPECT_EQ(display->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::DraggingHandCursor));
+    display->mouseMove(mouseEventFor(*display, middle));
+    EXPECT_EQ(display->getMouseCursor(), juce::MouseCursor(juce::MouseCursor::NormalCursor));
     gesture(display->dragHandleBounds().getCentre(), {}, away);
     EXPECT_FALSE(triggerTaken());
     ASSERT_EQ(dragged.size(), 1u);
