@@ -64,7 +64,7 @@ juce::Rectangle<int> artworkBounds(const char* name)
 } // namespace
 
 KarunPanel::KarunPanel(KarunAudioProcessor& owner)
-    : processor(owner), presetBrowser(owner.presets, *this), eqGestures(owner.apvts)
+    : processor(owner), presetBrowser(owner.presets, *this), kickExporter(owner, *this), eqGestures(owner.apvts)
 {
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
@@ -98,6 +98,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
 
     makeHotSpots();
+    presetBrowser.onExportKick = [this] { kickExporter.showExportDialog(); };
     presetBrowser.onPresetsChanged = [this]
     {
         renderPreview();
@@ -150,6 +151,7 @@ void KarunPanel::makeDisplays()
     mainDisplay = &own<MainDisplay>(mainRow.curvature);
     placeOn(*mainDisplay, mainRow);
     mainDisplay->onTrigger = [this] { processor.triggerPending.exchange(true); };
+    kickExporter.attachTo(*mainDisplay);
 
     for (size_t i = 0; i < scopes.size(); ++i)
     {
@@ -445,10 +447,13 @@ bool KarunPanel::previewIsStale() const
 
 void KarunPanel::renderPreview()
 {
-    auto result = renderPreviewData(processor.getEngineParams(), fft);
+    const auto params = processor.getEngineParams();
+    auto result = renderPreviewData(params, fft);
     previewFigures = result.figures;
     mainDisplay->waveform = std::move(result.waveform);
     mainDisplay->spectrum = std::move(result.spectrum);
+    mainDisplay->waveformRate = kPreviewSampleRate;
+    mainDisplay->bodyHz = params.layers[0].tune;
     mainDisplay->repaint();
     for (size_t i = 0; i < scopes.size(); ++i)
     {

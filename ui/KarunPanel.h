@@ -2,6 +2,7 @@
 
 #include "ui/ArtworkTables.h"
 #include "ui/KarunLookAndFeel.h"
+#include "ui/KickExport.h"
 #include "ui/Meters.h"
 #include "ui/PresetBrowser.h"
 #include "ui/PresetMatrix.h"
@@ -50,6 +51,7 @@ public:
     // The caption of the current preset and the mark of an edited sound.
     void refreshCaption();
     const karun::ui::PresetMatrix& getPresetMatrix() const { return *presetMatrix; }
+    karun::ui::KickExporter& getKickExporter() { return kickExporter; }
 
     // Where the value popup of a control with these bounds sits: centred above it, kept inside the panel.
     static juce::Rectangle<int> valuePopupBounds(juce::Rectangle<int> control);
@@ -79,6 +81,7 @@ private:
     karun::ui::KarunLookAndFeel lookAndFeel;
     // Destroyed before the look-and-feel: an open save dialog borrows it.
     karun::ui::PresetBrowser presetBrowser;
+    karun::ui::KickExporter kickExporter; // its options box borrows the look-and-feel too
     // Outlives the EQ display, whose drags it carries out.
     karun::ui::EqBandGestures eqGestures;
     juce::Image background;

@@ -205,6 +205,7 @@ void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets)
 {
     menu.addItem(kImportPreset, "Import preset file...");
     menu.addItem(kExportPreset, "Export current preset...");
+    menu.addItem(kExportKick, "Export kick as WAV...");
     menu.addSeparator();
     menu.addItem(kImportBank, "Import user bank...");
     menu.addItem(kExportBank, "Export user bank...");
@@ -407,6 +408,10 @@ void PresetBrowser::handlePresetMenuResult(int result)
     else if (result == kOpenPresetFolder)
     {
         openPresetFolder();
+    }
+    else if (result == kExportKick && onExportKick)
+    {
+        onExportKick();
     }
 }
 

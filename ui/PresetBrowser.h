@@ -24,6 +24,7 @@ constexpr int kImportBank = 3003;
 constexpr int kExportBank = 3004;
 constexpr int kDeleteUserPreset = 3005;
 constexpr int kOpenPresetFolder = 3006;
+constexpr int kExportKick = 3007;
 constexpr int kNoUserPresets = -1; // the disabled placeholder
 } // namespace presetMenuIds
 
@@ -102,6 +103,8 @@ public:
     // Called after every change the browser makes to the presets (and after every import attempt on an
     // existing file): the panel re-renders its preview and caption and refreshes its displays.
     std::function<void()> onPresetsChanged;
+    // "Export kick as WAV...": the panel renders and writes the file.
+    std::function<void()> onExportKick;
 
     // Seams for tests: when set, these replace the real chooser and the real message box.
     std::function<void(const FileChooserRequest&)> chooserLauncher;

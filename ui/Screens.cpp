@@ -1,6 +1,8 @@
 #include "ui/Screens.h"
 
+#include "model/NoteName.h"
 #include "model/ParamTable.h"
+#include "ui/DisplayScales.h"
 #include "ui/KarunLookAndFeel.h"
 
 #include <algorithm>
@@ -55,6 +57,32 @@ constexpr juce::uint8 kSpectrumFillBottomAlpha = 0x05;
 constexpr juce::uint8 kEchoAlpha = 0x59;
 constexpr float kEchoWidth = 0.6f;
 constexpr float kEchoDrop = 3.5f; // units
+
+// The scales: where their lines run and labels sit, in normalised coordinates, kept inside the
+// squircle after the barrel mapping.
+constexpr int kSpectrumBandCount = 200;
+constexpr double kSpectrumLowestHz = 20.0;
+constexpr double kSpectrumDecades = 3.0;
+constexpr float kSpectrumDbStep = 20.0f;
+constexpr float kSpectrumLabelV = 0.8f;
+constexpr float kSpectrumLevelLabelU = 0.84f;
+constexpr float kWaveZeroV = (0.5f * kWaveYScale + kWaveYOffset) * 2.0f - 1.0f;
+constexpr float kTimeTopV = -1.0f;
+constexpr float kTimeLabelV = -0.74f;
+constexpr float kReadoutU = 0.76f;
+constexpr float kReadoutBesideHandleU = 0.66f;
+constexpr float kDragHandleU = 0.74f;
+constexpr float kDragHandleSize = 11.0f; // units
+constexpr float kDragHandleSlack = 3.0f; // beyond the drawn box, still the handle
+constexpr float kDragHandleCorner = 2.0f;
+constexpr float kDragHandleLine = 0.9f;
+constexpr juce::uint8 kDragHandleAlpha = 0xb0;
+constexpr float kMainScaleFont = 7.5f;
+constexpr float kEqScaleFont = 6.0f;
+constexpr float kEqLabelV = 0.8f;
+constexpr float kEqLevelLabelU = 0.9f;
+constexpr float kEqDbStep = 6.0f;
+constexpr float kEqGridDb = 12.0f;
 
 constexpr juce::uint8 kCursorAlpha = 0x59;
 constexpr float kCursorWidth = 1.0f;
@@ -203,10 +231,112 @@ MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
 {
 }
 
-void MainDisplay::mouseDown(const juce::MouseEvent&)
+float MainDisplay::spectrumU(double frequencyHz)
 {
-    if (onTrigger)
+    // Band j covers 20 Hz * 1000^(j / 200) to the next band's start and is drawn at value index j.
+    const double band = std::log10(frequencyHz / kSpectrumLowestHz) / kSpectrumDecades * kSpectrumBandCount - 0.5;
+    const auto share = static_cast<float>(band / (kSpectrumBandCount - 1));
+    return (share * kSpectrumSpan + kSpectrumMargin) * 2.0f - 1.0f;
+}
+
+float MainDisplay::spectrumV(float levelDb)
+{
+    const float q = juce::jlimit(0.0f, 1.0f, (levelDb + kSpectrumFloorDb) / kSpectrumFloorDb);
+    return ((1.0f - q) * kSpectrumRange + kSpectrumTop) * 2.0f - 1.0f;
+}
+
+juce::String MainDisplay::bodyReadout(float frequencyHz)
+{
+    const auto note = nearestNote(static_cast<double>(frequencyHz));
+    if (!note)
+        return {};
+    return juce::String(frequencyHz, 1) + " Hz  " + juce::String(noteNameText(*note));
+}
+
+void MainDisplay::paintScales(juce::Graphics& g, bool linesPass) const
+{
+    // Each scale comes with the trace it measures: an empty display stays dark.
+    ScalePainter scales { *this, g };
+    scales.fontHeight = kMainScaleFont;
+    scales.drawLines = linesPass;
+    scales.drawLabels = !linesPass;
+    if (spectrum.size() >= kMinSpectrumValues)
+    {
+        scales.frequencyGrid([](double hz) { return spectrumU(hz); }, spectrumV(0.0f), 1.0f, kSpectrumLabelV);
+        std::vector<LevelLine> levels;
+        for (float db = 0.0f; db > -kSpectrumFloorDb; db -= kSpectrumDbStep)
+            levels.push_back({ spectrumV(db), juce::String(juce::roundToInt(db)) + (db < 0.0f ? "" : " dB") });
+        scales.levelGrid(levels, kSpectrumMargin * 2.0f - 1.0f, kSpectrumSpan, kSpectrumLevelLabelU);
+    }
+
+    juce::Rectangle<float> noteArea;
+    if (onExportDrag)
+    {
+        if (!linesPass)
+            paintDragHandle(g);
+        noteArea = dragHandleBounds();
+    }
+    const float readoutU = onExportDrag ? kReadoutBesideHandleU : kReadoutU;
+    if (const auto text = bodyReadout(bodyHz); text.isNotEmpty())
+        noteArea = noteArea.getUnion(scales.readout(text, readoutU, kTimeLabelV)).expanded(kMainScaleFont, 0.0f);
+    const double seconds =
+        waveformRate > 0.0 && waveform.size() >= 2 ? static_cast<double>(waveform.size()) / waveformRate : 0.0;
+    scales.timeScale(
+        seconds, [](float share) { return (share * kColumnSpan + kColumnMargin) * 2.0f - 1.0f; }, kTimeTopV, kWaveZeroV,
+        kTimeLabelV, noteArea);
+}
+
+juce::Rectangle<float> MainDisplay::dragHandleBounds() const
+{
+    return juce::Rectangle<float>(kDragHandleSize, kDragHandleSize).withCentre(toScreen(kDragHandleU, kTimeLabelV));
+}
+
+void MainDisplay::mouseDown(const juce::MouseEvent& e)
+{
+    exportStarted = false;
+    exportPress = onExportDrag && (e.mods.isAltDown() || e.mods.isCtrlDown() || e.mods.isCommandDown() ||
+                                   dragHandleBounds().expanded(kDragHandleSlack).contains(e.position));
+    if (!exportPress && onTrigger)
         onTrigger();
+}
+
+void MainDisplay::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!exportPress || exportStarted || e.getDistanceFromDragStart() < kExportDragDistance)
+        return;
+    exportStarted = true;
+    onExportDrag();
+}
+
+void MainDisplay::mouseUp(const juce::MouseEvent&)
+{
+    const bool fire = exportPress && !exportStarted;
+    exportPress = false;
+    if (fire && onTrigger)
+        onTrigger();
+}
+
+void MainDisplay::mouseMove(const juce::MouseEvent& e)
+{
+    const bool overHandle = onExportDrag && dragHandleBounds().expanded(kDragHandleSlack).contains(e.position);
+    setMouseCursor(overHandle ? juce::MouseCursor::DraggingHandCursor : juce::MouseCursor::NormalCursor);
+}
+
+void MainDisplay::paintDragHandle(juce::Graphics& g) const
+{
+    // A sheet with a downward arrow: the kick as a file to take away.
+    const auto box = dragHandleBounds();
+    g.setColour(accentColour.withAlpha(kDragHandleAlpha));
+    g.drawRoundedRectangle(box, kDragHandleCorner, kDragHandleLine);
+    const auto inner = box.reduced(box.getWidth() * 0.28f);
+    juce::Path arrow;
+    arrow.startNewSubPath(inner.getCentreX(), inner.getY());
+    arrow.lineTo(inner.getCentreX(), inner.getBottom());
+    arrow.startNewSubPath(inner.getX(), inner.getCentreY() + inner.getHeight() * 0.1f);
+    arrow.lineTo(inner.getCentreX(), inner.getBottom());
+    arrow.lineTo(inner.getRight(), inner.getCentreY() + inner.getHeight() * 0.1f);
+    g.strokePath(arrow,
+                 juce::PathStrokeType(kDragHandleLine, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
 juce::Line<float> MainDisplay::cursorLine() const
@@ -221,6 +351,7 @@ juce::Line<float> MainDisplay::cursorLine() const
 void MainDisplay::paint(juce::Graphics& g)
 {
     clipToOutline(g);
+    paintScales(g, true);
 
     strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
 
@@ -255,6 +386,8 @@ void MainDisplay::paint(juce::Graphics& g)
         g.strokePath(line, juce::PathStrokeType(kEchoWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
                      juce::AffineTransform::translation(0.0f, kEchoDrop));
     }
+
+    paintScales(g, false);
 
     if (playhead > 0.0f && playhead < 1.0f)
     {
@@ -371,6 +504,19 @@ void EqDisplay::mouseUp(const juce::MouseEvent&)
         onDragEnd(dragBand);
 }
 
+void EqDisplay::paintScales(juce::Graphics& g) const
+{
+    ScalePainter scales { *this, g };
+    scales.fontHeight = kEqScaleFont;
+    scales.frequencyGrid([](double hz)
+                         { return static_cast<float>(std::log10(hz / kEqLowestHz) / kEqDecades * 2.0 - 1.0); },
+                         -1.0f, 1.0f, kEqLabelV);
+    std::vector<LevelLine> levels;
+    for (float db = kEqGridDb; db >= -kEqGridDb; db -= kEqDbStep)
+        levels.push_back({ gainToV(db), (db > 0.0f ? "+" : "") + juce::String(juce::roundToInt(db)) });
+    scales.levelGrid(levels, -1.0f, 1.0f, kEqLevelLabelU);
+}
+
 void EqDisplay::paint(juce::Graphics& g)
 {
     if (!curve)
@@ -378,6 +524,7 @@ void EqDisplay::paint(juce::Graphics& g)
     const EqCurve bands = curve();
 
     clipToOutline(g);
+    paintScales(g);
 
     const int n = std::max(getWidth(), kMinEqPoints);
     juce::Path line;

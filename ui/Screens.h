@@ -67,18 +67,45 @@ class MainDisplay : public Screen
 public:
     explicit MainDisplay(float curvatureAmount);
 
+    // A plain press fires the kick at once. A press with Alt, Ctrl or Cmd, or on the drag handle,
+    // starts an export drag once moved kExportDragDistance, and fires the kick on release otherwise.
     void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    // Over the drag handle the pointer becomes a dragging hand.
+    void mouseMove(const juce::MouseEvent& e) override;
     void paint(juce::Graphics& g) override;
+
+    static constexpr int kExportDragDistance = 4;
+
+    // The drag handle's area; drawn and live only while onExportDrag is set.
+    juce::Rectangle<float> dragHandleBounds() const;
 
     // Start and end of the cursor line: its x, with y on the bowed top and bottom edges.
     juce::Line<float> cursorLine() const;
 
+    // u of a frequency on the spectrum: the centre of the band that holds it.
+    static float spectrumU(double frequencyHz);
+    // v of a level on the spectrum, dB relative to the strongest band.
+    static float spectrumV(float levelDb);
+    // "48.0 Hz  G1 -36 ct": the body's tuning and the nearest note; empty without a valid frequency.
+    static juce::String bodyReadout(float frequencyHz);
+
     std::function<void()> onTrigger;
+    std::function<void()> onExportDrag;
     std::vector<float> waveform;
-    std::vector<float> spectrum; // dB relative to the strongest band
-    float playhead = -1.0f;      // 0..1; no cursor outside (0, 1)
+    std::vector<float> spectrum;   // dB relative to the strongest band
+    float playhead = -1.0f;        // 0..1; no cursor outside (0, 1)
+    double waveformRate = 48000.0; // Hz, for the time scale
+    float bodyHz = 0.0f;           // the body's fundamental; no read-out at 0
 
 private:
+    void paintScales(juce::Graphics& g, bool linesPass) const;
+    void paintDragHandle(juce::Graphics& g) const;
+
+    bool exportPress = false; // the press may become an export drag
+    bool exportStarted = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
 };
 
@@ -141,6 +168,7 @@ public:
 
 private:
     float handleU(int band) const;
+    void paintScales(juce::Graphics& g) const;
 
     bool dragging = false;
     float dragStartGain = 0.0f; // the band's gain at the press, dB

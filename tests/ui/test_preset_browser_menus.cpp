@@ -6,10 +6,10 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
-const Lines fileItemsForFactory {
-    "3001 Import preset file...", "3002 Export current preset...", "---",
-    "3003 Import user bank...",   "3004 Export user bank...",      "3006 Open preset folder"
-};
+const Lines fileItemsForFactory { "3001 Import preset file...", "3002 Export current preset...",
+                                  "3007 Export kick as WAV...", "---",
+                                  "3003 Import user bank...",   "3004 Export user bank...",
+                                  "3006 Open preset folder" };
 
 Lines concat(Lines a, const Lines& b)
 {

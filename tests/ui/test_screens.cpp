@@ -50,6 +50,17 @@ int paintedPixels(const juce::Image& image, juce::Rectangle<int> area)
     return count;
 }
 
+// How many pixels are brighter than the faint scales drawn under every trace.
+int brightPixels(const juce::Image& image, juce::Rectangle<int> area)
+{
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (image.getPixelAt(x, y).getAlpha() > 0x80)
+                ++count;
+    return count;
+}
+
 std::vector<float> sine(int n, double cycles)
 {
     std::vector<float> s(static_cast<size_t>(n));
@@ -351,9 +362,10 @@ TEST(EqDisplay, DrawsNothingWithoutResponse)
     eq.curve = [p] { return EqCurve(p); };
     const auto image = paintOf(eq);
     EXPECT_GT(paintedPixels(image, eq.getLocalBounds()), 1000);
-    // The curve sits on the centre line at the low end and rises towards the high shelf.
-    EXPECT_GT(paintedPixels(image, { 15, 42, 10, 8 }), 0);
-    EXPECT_GT(paintedPixels(image, { 160, 20, 10, 20 }), 0);
+    // The curve sits on the centre line at the low end and rises towards the high shelf; the faint
+    // 0 dB line there alone would not count.
+    EXPECT_GT(brightPixels(image, { 15, 42, 10, 8 }), 0);
+    EXPECT_GT(brightPixels(image, { 160, 20, 10, 20 }), 0);
 }
 
 TEST(EqDisplay, DesignsTheBandsOncePerPaint)

@@ -1,7 +1,7 @@
 // karun-render: renders kicks to WAV files with the real processor and engine.
 #include "RenderOptions.h"
 
-#include "engine/KickEngine.h"
+#include "engine/OfflineRender.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -36,12 +36,6 @@ int badInput(const juce::String& message)
     std::cerr << "karun-render: " << message << std::endl;
     return kExitBadInput;
 }
-
-struct Track
-{
-    std::vector<float> left, right;
-    std::vector<float> layers[3];
-};
 
 bool writeWav(const juce::File& file, double rate, const std::vector<const std::vector<float>*>& channels)
 {
@@ -142,39 +136,16 @@ int renderMain(int argc, char* argv[])
     if (!tools::applyPresetAndSettings(processor, o.preset, o.settings, error))
         return badInput(error);
 
+    OfflineSettings settings;
+    settings.sampleRate = o.rate;
+    settings.blockSize = o.block;
+    settings.captureLayers = !layerFiles.empty();
+    settings.triggers.clear();
+    for (const auto& t : o.triggers)
+        settings.triggers.push_back({ static_cast<int64_t>(t.position), static_cast<int32_t>(t.note) });
     const EngineParams params = processor.getEngineParams();
-    KickEngine engine;
-    engine.prepare(o.rate);
-    engine.prepareTimeline(); // a host whose timeline starts at 0 with the first sample
-
-    const auto total = static_cast<size_t>(std::llround(o.lengthSeconds * o.rate));
-    Track track;
-    track.left.assign(total, 0.0f);
-    track.right.assign(total, 0.0f);
-    const bool withLayers = !layerFiles.empty();
-    if (withLayers)
-        for (auto& l : track.layers)
-            l.assign(total, 0.0f);
-
-    {
-        juce::ScopedNoDenormals noDenormals;
-        std::vector<TriggerEvent> events;
-        for (size_t start = 0; start < total; start += static_cast<size_t>(o.block))
-        {
-            const int n = static_cast<int>(std::min(static_cast<size_t>(o.block), total - start));
-            events.clear();
-            for (const auto& t : o.triggers)
-                if (t.position >= static_cast<juce::int64>(start) && t.position < static_cast<juce::int64>(start) + n)
-                    events.push_back({ static_cast<int32_t>(t.position - static_cast<juce::int64>(start)), t.note });
-            LayerCapture capture;
-            if (withLayers)
-                for (int k = 0; k < 3; ++k)
-                    capture.layer[k] = track.layers[k].data() + start;
-            engine.followTimeline(static_cast<int64_t>(start));
-            engine.render(track.left.data() + start, track.right.data() + start, n, params, events.data(),
-                          static_cast<int>(events.size()), withLayers ? &capture : nullptr);
-        }
-    }
+    const auto track = o.toTailEnd ? renderToTailEnd(params, settings)
+                                   : renderOffline(params, settings, std::llround(o.lengthSeconds * o.rate));
 
     if (!writeWav(outFile, o.rate, { &track.left, &track.right }))
     {

@@ -3,7 +3,7 @@
 namespace karun
 {
 const char* const kRenderUsage =
-    "usage: karun-render [--preset N] [--set ID=VALUE]... [--rate HZ] [--block N] [--length SECONDS]\n"
+    "usage: karun-render [--preset N] [--set ID=VALUE]... [--rate HZ] [--block N] [--length SECONDS|tail]\n"
     "                    [--trigger SAMPLE:NOTE]... [--layers PREFIX] --out FILE.wav\n"
     "       karun-render --list-params | --list-presets | --info [--rate HZ]";
 
@@ -81,9 +81,12 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         {
             if (!value(v))
                 return fail("--length needs a length in seconds");
+            o.toTailEnd = v == "tail";
+            if (o.toTailEnd)
+                continue;
             const auto number = parseNumber(v);
             if (!number || *number <= 0.0 || *number > kMaxLengthSeconds)
-                return fail("--length " + v + ": expected a length above 0 and up to 60 seconds");
+                return fail("--length " + v + ": expected a length above 0 and up to 60 seconds, or tail");
             o.lengthSeconds = *number;
         }
         else if (arg == "--trigger")

@@ -32,6 +32,7 @@ struct RenderOptions
     double rate = 48000.0;
     int block = 512;
     double lengthSeconds = 1.0;
+    bool toTailEnd = false; // --length tail: until the last kick's tail has ended
     int preset = -1;
     juce::String layersPrefix;
     juce::String out;

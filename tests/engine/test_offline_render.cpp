@@ -1,0 +1,103 @@
+#include "common/KickTestParams.h"
+#include "engine/KickEngine.h"
+#include "engine/OfflineRender.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kRate = 48000.0;
+
+float peakFrom(const std::vector<float>& s, size_t from)
+{
+    float peak = 0.0f;
+    for (size_t i = from; i < s.size(); ++i)
+        peak = std::max(peak, std::abs(s[i]));
+    return peak;
+}
+
+int latencyAt(double rate)
+{
+    KickEngine engine;
+    engine.prepare(rate);
+    return engine.latencySamples();
+}
+} // namespace
+
+TEST(OfflineRender, TheTailEndsAfterTheLastAudibleSampleAndNotInAPauseBetweenEchoes)
+{
+    struct Case
+    {
+        const char* what;
+        EngineParams params;
+        double minSeconds; // the kick sample is at least this long
+        double maxSeconds; // and at most
+    };
+    EngineParams plain = neutralChain(kickDefaults());
+    EngineParams echo = plain;
+    // A short kick and one echo a second later: the pause between them is longer than the kick.
+    echo.layers[0].decay = 0.08f;
+    echo.layers[1].decay = 0.01f;
+    echo.stWet = 1.0f;
+    echo.stTime = 1000.0f;
+    echo.stFeedback = 0.0f;
+    EngineParams endless = kickDefaults();
+    endless.rbAmount = 1.0f;
+    endless.rbDecay = 1.0f;
+    endless.stWet = 1.0f;
+    endless.stTime = 1000.0f;
+    endless.stFeedback = 0.92f;
+    EngineParams silent = plain;
+    for (auto& layer : silent.layers)
+        layer.mute = true;
+    const Case cases[] = {
+        { "the factory body", plain, 0.5, 1.2 },
+        { "an echo after a second's pause", echo, 1.0, 1.5 },
+        { "a tail that never settles", endless, kTailMaxSeconds, kTailMaxSeconds },
+        { "silence", silent, 1.0 / kRate, 1.0 / kRate },
+    };
+    for (const auto& c : cases)
+    {
+        const auto sample = renderKickSample(c.params, kRate);
+        const double seconds = static_cast<double>(sample.left.size()) / kRate;
+        EXPECT_GE(seconds, c.minSeconds - 1e-9) << c.what;
+        EXPECT_LE(seconds, c.maxSeconds + 1e-9) << c.what;
+        ASSERT_EQ(sample.left.size(), sample.right.size()) << c.what;
+        if (sample.left.size() > 1)
+        {
+            // Ends on the last sample above the silence.
+            const float last = std::max(std::abs(sample.left.back()), std::abs(sample.right.back()));
+            EXPECT_GT(last, kTailSilence) << c.what;
+        }
+    }
+}
+
+TEST(OfflineRender, AKickSampleIsTheTimelineRenderWithoutTheLag)
+{
+    EngineParams p = kickDefaults();
+    p.stWet = 0.3f;
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        OfflineSettings settings;
+        settings.sampleRate = rate;
+        const auto timeline = renderToTailEnd(p, settings);
+        const auto sample = renderKickSample(p, rate);
+        const auto lag = static_cast<size_t>(latencyAt(rate));
+        ASSERT_EQ(timeline.latency, static_cast<int>(lag));
+        ASSERT_EQ(sample.left.size() + lag, timeline.left.size()) << rate;
+        EXPECT_TRUE(std::equal(sample.left.begin(), sample.left.end(), timeline.left.begin() + static_cast<long>(lag)));
+        EXPECT_TRUE(
+            std::equal(sample.right.begin(), sample.right.end(), timeline.right.begin() + static_cast<long>(lag)));
+        // The lag is silence: nothing is lost off the front.
+        EXPECT_EQ(
+            peakFrom(std::vector<float>(timeline.left.begin(), timeline.left.begin() + static_cast<long>(lag)), 0),
+            0.0f);
+        // A fixed-length render of the same length is the same audio.
+        const auto fixed = renderOffline(p, settings, static_cast<int64_t>(timeline.left.size()));
+        EXPECT_EQ(fixed.left, timeline.left) << rate;
+        EXPECT_EQ(fixed.right, timeline.right) << rate;
+    }
+}
