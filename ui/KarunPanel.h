@@ -31,6 +31,7 @@ public:
     void paint(juce::Graphics& g) override;
     void mouseEnter(const juce::MouseEvent& e) override;
     void mouseExit(const juce::MouseEvent& e) override;
+    void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
     void resized() override;
@@ -53,6 +54,25 @@ public:
     const karun::ui::ValuePopup& getValuePopup() const { return valuePopup; }
     juce::Component* getPopupOwner() const { return popupOwner; }
 
+    // Where the read-out sits once it also shows the hint.
+    static juce::Rectangle<int> hintPopupBounds(juce::Rectangle<int> control);
+    // What hovering `paramId`'s control explains after a moment: what it does and which gestures it takes.
+    static juce::String controlHint(const juce::String& paramId);
+    static constexpr double kHintDelayMs = 600.0;
+
+    // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
+    // typed entry, a choice's names; a pitch-envelope knob adds its layer's pitch time, which has no
+    // knob of its own. Empty for anything else.
+    juce::PopupMenu buildControlMenu(juce::Component& control);
+    // Shows that menu at the control; inside `parent` when given (off-screen pictures), else in a window.
+    void showControlMenu(juce::Component& control, juce::Component* parent = nullptr);
+    // Opens the typed-entry field for `paramId` above `anchor`.
+    void openValueEntry(const juce::String& paramId, juce::Component& anchor);
+    karun::ui::ValueEntry& getValueEntry() { return valueEntry; }
+    const juce::String& getValueEntryParamId() const { return entryParamId; }
+    // Parses typed text for the open entry: sets the value as one gesture and closes, or says why not.
+    void commitValueEntry(const juce::String& text);
+
 private:
     template <typename WidgetType, typename... Args>
     WidgetType& own(Args&&... args);
@@ -66,6 +86,12 @@ private:
     void makeControls();
     void makeHotSpots();
     void hideValuePopup();
+    void bindAccessibility(juce::Component& control, const char* id);
+    // Sets a parameter to `plainValue` as one host gesture; nothing when it already holds that value.
+    void setParameterAsGesture(const juce::String& paramId, float plainValue);
+    void addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
+                             bool typedEntry);
+    juce::String parameterIdOf(juce::Component* control) const;
 
     KarunAudioProcessor& processor;
     karun::ui::KarunLookAndFeel lookAndFeel;
@@ -80,6 +106,7 @@ private:
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> knobAttachments;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     std::map<juce::Component*, juce::String> paramIdByControl;
+    std::map<juce::Component*, juce::String> paramIdBySwitch;
 
     karun::ui::MainDisplay* mainDisplay = nullptr;
     std::array<karun::ui::LayerScope*, 3> scopes {};
@@ -101,6 +128,13 @@ private:
 
     karun::ui::ValuePopup valuePopup;
     juce::Component* popupOwner = nullptr;
+    int nextFocusOrder = 1;                  // Tab order: the main display, then every control in creation order
+    juce::Component* hoverControl = nullptr; // knob or switch under the mouse, for the delayed hint
+    double hoverSinceMs = 0.0;
+    bool hoverDragged = false; // a press or drag since entering: no hint until the mouse enters again
+
+    karun::ui::ValueEntry valueEntry;
+    juce::String entryParamId;
 
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;

@@ -3,6 +3,7 @@
 #include "engine/Dsp.h"
 #include "engine/EngineTypes.h"
 #include "ui/ArtworkTables.h"
+#include "ui/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -68,7 +69,14 @@ public:
     explicit MainDisplay(float curvatureAmount);
 
     void mouseDown(const juce::MouseEvent& e) override;
+    // Space fires a kick, as a click does.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void paint(juce::Graphics& g) override;
+    // A button whose press fires a kick.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool isFocusMarked() const { return focusMark.isShown(); }
 
     // Start and end of the cursor line: its x, with y on the bowed top and bottom edges.
     juce::Line<float> cursorLine() const;
@@ -79,6 +87,8 @@ public:
     float playhead = -1.0f;      // 0..1; no cursor outside (0, 1)
 
 private:
+    FocusMark focusMark;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
 };
 
