@@ -598,6 +598,7 @@ void KarunPanel::showControlMenu(juce::Component& control, juce::Component* pare
         return;
     hideValuePopup();
     hoverControl = nullptr;
+    menu.setLookAndFeel(&lookAndFeel); // also when shown inside a parent that has a look of its own
     auto options = juce::PopupMenu::Options().withTargetComponent(&control).withMinimumWidth(kMenuMinimumWidth);
     if (parent != nullptr)
         options = options.withParentComponent(parent);

@@ -14,7 +14,8 @@ namespace karun::ui
 namespace
 {
 constexpr int kOutlinePoints = 240;
-constexpr float kFocusOutlineInset = 2.0f;      // the focus ring's distance inside the screen's edge
+constexpr float kFocusOutlineInset = 3.0f; // the focus ring's distance inside the screen's edge
+constexpr float kFocusUnderGlassWeight = 2.0f;
 constexpr float kOutlineExponent = 1.0f / 3.0f; // squircle of exponent 6
 
 // Trace columns span 96 % of the width with a 2 % margin either side.
@@ -307,7 +308,7 @@ void MainDisplay::paint(juce::Graphics& g)
         const float inset = 2.0f * kFocusOutlineInset;
         auto ring = screenOutline();
         ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
-        drawFocusRing(g, ring);
+        drawFocusRing(g, ring, kFocusUnderGlassWeight);
     }
 }
 

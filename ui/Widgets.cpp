@@ -104,12 +104,12 @@ void FocusMark::keyUsed(juce::Component& owner)
     owner.repaint();
 }
 
-void drawFocusRing(juce::Graphics& g, const juce::Path& ring)
+void drawFocusRing(juce::Graphics& g, const juce::Path& ring, float weight)
 {
-    g.setColour(traceColour.withAlpha(kFocusHaloAlpha));
-    g.strokePath(ring, juce::PathStrokeType(kFocusHaloWidth));
+    g.setColour(traceColour.withAlpha(juce::jmin(1.0f, kFocusHaloAlpha * weight)));
+    g.strokePath(ring, juce::PathStrokeType(kFocusHaloWidth * weight));
     g.setColour(accentColour.interpolatedWith(coreColour, 0.5f).withAlpha(kFocusLineAlpha));
-    g.strokePath(ring, juce::PathStrokeType(kFocusLineWidth));
+    g.strokePath(ring, juce::PathStrokeType(kFocusLineWidth * weight));
 }
 
 Knob::Knob(float radiusUnits, const juce::String& artworkName)

@@ -25,8 +25,9 @@ private:
     bool shown = false;
 };
 
-// The panel's focus mark: a thin glowing ring in the display trace colours.
-void drawFocusRing(juce::Graphics& g, const juce::Path& ring);
+// The panel's focus mark: a thin glowing ring in the display trace colours; `weight` thickens it where
+// glass lies over it.
+void drawFocusRing(juce::Graphics& g, const juce::Path& ring, float weight = 1.0f);
 
 // Rotary control: a painted pointer over the background picture, or a film strip when an artwork name
 // is given. Value and range come from the parameter attachment the panel creates. Every edit it makes

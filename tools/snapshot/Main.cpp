@@ -1,4 +1,5 @@
 // karun-snapshot: renders the editor off screen, exactly as the panel draws it, into a PNG file.
+#include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
@@ -32,7 +33,13 @@ int badInput(const juce::String& message)
 
 void printUsage()
 {
-    std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]"
+    std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]\n"
+                 "                      [--focus ID] [--hover ID] [--menu ID] [--entry ID [--type TEXT]]\n"
+                 "  --focus ID   the control of parameter ID has the keyboard focus (\"main\": the main display)\n"
+                 "  --hover ID   the mouse rests on that control long enough for its hint\n"
+                 "  --menu ID    its right-click menu is open\n"
+                 "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
+                 "               pitch-envelope knob); --type TEXT types TEXT and presses Return"
               << std::endl;
 }
 
@@ -43,6 +50,12 @@ struct Options
     int preset = -1;
     std::vector<tools::Setting> sets;
     bool trigger = false;
+    juce::String focus;
+    juce::String hover;
+    juce::String menu;
+    juce::String entry;
+    juce::String typed;
+    bool haveTyped = false;
 };
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
@@ -53,7 +66,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
     {
         const auto& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set")
+        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set" || arg == "--focus" ||
+            arg == "--hover" || arg == "--menu" || arg == "--entry" || arg == "--type")
         {
             if (!hasValue)
                 return badInput(arg + " needs a value");
@@ -95,6 +109,27 @@ int parseArguments(const juce::StringArray& args, Options& options)
         {
             options.trigger = true;
         }
+        else if (arg == "--focus")
+        {
+            options.focus = args[++i];
+        }
+        else if (arg == "--hover")
+        {
+            options.hover = args[++i];
+        }
+        else if (arg == "--menu")
+        {
+            options.menu = args[++i];
+        }
+        else if (arg == "--entry")
+        {
+            options.entry = args[++i];
+        }
+        else if (arg == "--type")
+        {
+            options.typed = args[++i];
+            options.haveTyped = true;
+        }
         else if (arg == "--help" || arg == "-h")
         {
             printUsage();
@@ -111,6 +146,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
         printUsage();
         return badInput("--out FILE.png is required");
     }
+    if (options.haveTyped && options.entry.isEmpty())
+        return badInput("--type needs --entry ID");
     return 0;
 }
 
@@ -135,6 +172,65 @@ void playOneKick(KarunAudioProcessor& processor, KarunPanel& panel)
     }
 }
 
+juce::Component* controlFor(KarunPanel& panel, const juce::String& id)
+{
+    auto* control = panel.findChildWithID(id);
+    if (control == nullptr)
+        badInput("no control for " + id);
+    return control;
+}
+
+// Puts the panel into the state the options ask for: a focused control, a hint, an open menu or field.
+bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
+{
+    auto& panel = editor.getPanel();
+    if (options.focus.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.focus);
+        if (control == nullptr)
+            return false;
+        // The editor has no window here to take the focus from; the control draws what Tab brings.
+        control->focusGained(juce::Component::focusChangedByTabKey);
+    }
+    if (options.hover.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.hover);
+        if (control == nullptr)
+            return false;
+        const auto centre = control->getLocalBounds().toFloat().getCentre();
+        const auto now = juce::Time::getCurrentTime();
+        panel.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
+                                          0.0f, 0.0f, 0.0f, control, control, now, centre, now, 0, false));
+        juce::Thread::sleep(static_cast<int>(KarunPanel::kHintDelayMs) + 20);
+        panel.timerCallback();
+    }
+    if (options.menu.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.menu);
+        if (control == nullptr)
+            return false;
+        panel.showControlMenu(*control, &editor);
+    }
+    if (options.entry.isNotEmpty())
+    {
+        auto* anchor = panel.findChildWithID(options.entry);
+        if (anchor == nullptr && options.entry.endsWith("_ptime"))
+            anchor = panel.findChildWithID(options.entry.dropLastCharacters(5) + "penv");
+        if (anchor == nullptr || findParamIndex(options.entry.toRawUTF8()) < 0)
+        {
+            badInput("no typed entry for " + options.entry);
+            return false;
+        }
+        panel.openValueEntry(options.entry, *anchor);
+        if (options.haveTyped)
+        {
+            panel.getValueEntry().getField().setText(options.typed, false);
+            panel.commitValueEntry(options.typed);
+        }
+    }
+    return true;
+}
+
 int run(const Options& options)
 {
     KarunAudioProcessor processor;
@@ -153,7 +249,11 @@ int run(const Options& options)
     if (options.trigger)
         playOneKick(processor, panel);
 
+    if (!showControlState(*editor, options))
+        return kExitBadInput;
+
     const auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    juce::PopupMenu::dismissAllActiveMenus();
 
     const auto temp = options.out.getSiblingFile("." + options.out.getFileName() + ".part");
     bool written = false;
