@@ -594,7 +594,8 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
 void KarunPanel::showControlMenu(juce::Component& control, juce::Component* parent)
 {
     auto menu = buildControlMenu(control);
-    if (menu.getNumItems() == 0)
+    // JUCE places a menu on a display; without one (a headless session) it would fail.
+    if (menu.getNumItems() == 0 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return;
     hideValuePopup();
     hoverControl = nullptr;

@@ -209,7 +209,12 @@ bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
         auto* control = controlFor(panel, options.menu);
         if (control == nullptr)
             return false;
-        panel.showControlMenu(*control, &editor);
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            badInput("--menu needs a display to place the menu on (run it under xvfb-run)");
+            return false;
+        }
+        panel.showControlMenu(*control, &panel); // scaled with the panel, as the window shows it
     }
     if (options.entry.isNotEmpty())
     {
