@@ -133,8 +133,8 @@ private:
     double hoverSinceMs = 0.0;
     bool hoverDragged = false; // a press or drag since entering: no hint until the mouse enters again
 
+    juce::String entryParamId; // declared first: the field's close callback clears it
     karun::ui::ValueEntry valueEntry;
-    juce::String entryParamId;
 
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;

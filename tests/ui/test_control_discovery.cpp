@@ -72,6 +72,26 @@ TEST_F(OnScreen, TabAndShiftTabWalkTheControlsInPanelOrder)
     }
 }
 
+// Before any control has the focus, a click on the panel's bare background brings the keyboard to the
+// first stop of the Tab order, without firing a kick or marking it.
+TEST_F(OnScreen, AClickOnTheBackgroundBringsTheKeyboardToTheMainDisplay)
+{
+    processor->triggerPending = false;
+    const auto at = editor->getLocalPoint(&panel(), juce::Point<float>(700.0f, 300.0f)); // between sections
+    ASSERT_EQ(panel().getComponentAt(juce::Point<int>(700, 300)), &panel());
+    auto* peer = editor->getPeer();
+    const auto time = juce::Time::currentTimeMillis();
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, time);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, left, 1.0f, 0.0f, time + 1);
+    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, {}, 0.0f, 0.0f, time + 2);
+    EXPECT_EQ(focusedId(), "main");
+    EXPECT_FALSE(processor->triggerPending.load());
+    press(juce::KeyPress::tabKey);
+    EXPECT_EQ(focusedId(), "l1_tune");
+    EXPECT_TRUE(knob("l1_tune").isFocusMarked());
+}
+
 TEST_F(OnScreen, ArrowKeysStepTheFocusedControlFinelyWithShiftEachPressOneEdit)
 {
     const auto shift = juce::ModifierKeys(juce::ModifierKeys::shiftModifier);
