@@ -269,6 +269,13 @@ void KarunPanel::bindKnob(Knob& knob, const char* id)
         const float normalisedDefault = juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue());
         const double defaultValue = range.snapToLegalValue(range.convertFrom0to1(normalisedDefault));
         knob.setDoubleClickReturnValue(true, defaultValue, juce::ModifierKeys::altModifier);
+        // Text a screen reader sets is read like typed entry; text that means nothing keeps the value.
+        if (const auto* row = rowOf(id))
+            knob.valueFromTextFunction = [row, &knob](const juce::String& text)
+            {
+                return static_cast<double>(
+                    parseParamText(*row, text.toStdString()).value.value_or(static_cast<float>(knob.getValue())));
+            };
     }
     else
     {

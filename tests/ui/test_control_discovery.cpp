@@ -4,6 +4,9 @@
 #include "model/ParamTable.h"
 #include "ui/ArtworkTables.h"
 
+#include <cmath>
+#include <tuple>
+
 using namespace karun::ui;
 
 namespace
@@ -336,6 +339,16 @@ TEST_F(OnScreen, EveryControlTellsAScreenReaderItsNameValueAndRole)
         EXPECT_EQ(handler->getValueInterface()->getCurrentValueAsString(), "On") << row.paramId;
         EXPECT_TRUE(handler->getCurrentState().isChecked()) << row.paramId;
         EXPECT_EQ(log->take(), GestureLog::oneEdit(row.paramId)) << row.paramId;
+    }
+
+    // Text set by a screen reader is read as typed entry is, units and all.
+    for (const auto& [id, text, expected] :
+         { std::tuple { "l3_tune", "3.5 kHz", 3500.0f }, std::tuple { "l1_decay", "550", 0.55f },
+           std::tuple { "od_mode", "fuzz", 3.0f }, std::tuple { "master", "nonsense", -6.0f } })
+    {
+        setPlainValue(parameter("master"), -6.0f);
+        knob(id).getAccessibilityHandler()->getValueInterface()->setValueAsString(text);
+        EXPECT_NEAR(plainValue(id), expected, 1e-3f * std::abs(expected)) << id << " '" << text << "'";
     }
 
     auto* display = panel().findChildWithID("main");
