@@ -27,8 +27,6 @@ constexpr float kMissingImageKnobRadius = 20.0f;
 
 constexpr int kPopupWidth = 118;
 constexpr int kPopupHeight = 36;
-constexpr int kPopupHalfWidth = 59;
-constexpr int kPopupRise = 38; // popup top above the control's top
 constexpr int kPopupMargin = 2;
 constexpr int kPopupNameChars = 40;
 constexpr int kHintPopupWidth = 224;
