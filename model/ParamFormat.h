@@ -2,10 +2,28 @@
 
 #include "model/ParamTable.h"
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace karun
 {
 // Text the host shows for a value of a parameter table row, in UTF-8.
 std::string formatParamText(const ParamSpec& paramRow, float value);
+
+// What typed text means for a row: its value clamped to the row's range, or why it means nothing.
+struct ParsedParamText
+{
+    std::optional<float> value;
+    std::string error; // upper case, short enough for the entry field; empty when `value` is set
+};
+
+// Reads text in the units and spellings formatParamText writes, with or without the unit ("48",
+// "48 Hz", "3.5 kHz", "-3 dB", "32ms", "75%", "L30", a choice's name). A bare number is read in the
+// finest unit the row's texts use: Hz, ms (also for rows kept in seconds), %, dB, st.
+ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view text);
+
+// The name of choice `index` of a choice row ("" when out of range or not a choice row).
+std::string choiceName(const ParamSpec& paramRow, int index);
+int choiceCount(const ParamSpec& paramRow);
 } // namespace karun

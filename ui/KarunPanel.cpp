@@ -1,5 +1,7 @@
 #include "ui/KarunPanel.h"
 
+#include "model/ParamFormat.h"
+#include "model/ParamHints.h"
 #include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
 
@@ -25,10 +27,13 @@ constexpr float kMissingImageKnobRadius = 20.0f;
 
 constexpr int kPopupWidth = 118;
 constexpr int kPopupHeight = 36;
-constexpr int kPopupHalfWidth = 59;
-constexpr int kPopupRise = 38; // popup top above the control's top
 constexpr int kPopupMargin = 2;
 constexpr int kPopupNameChars = 40;
+constexpr int kHintPopupWidth = 224;
+constexpr int kHintPopupHeight = 88;
+constexpr int kEntryWidth = 150;
+constexpr int kEntryHeight = 66;
+constexpr int kMenuMinimumWidth = 200;
 
 // Knobs and switches interleave in stacking order: each layer's seven knobs and then its mute and
 // solo; the od, rb, bc and st knobs and then the two clip switches; EQ, compressor and limiter knobs
@@ -50,6 +55,35 @@ constexpr int sumRuns(int CreationRun::*field)
 static_assert(sumRuns(&CreationRun::knobs) == kNumKnobs, "every knob row is created once");
 static_assert(sumRuns(&CreationRun::switches) == kNumSwitches, "every switch row is created once");
 
+// A box of w x h centred above `control` with its bottom 2 units above the control's top, kept 2 units
+// inside the panel's left, right and top edges.
+juce::Rectangle<int> aboveControl(juce::Rectangle<int> control, int w, int h)
+{
+    const int maxX = static_cast<int>(kDesignWidth) - (w + kPopupMargin);
+    int x = control.getX() + control.getWidth() / 2 - w / 2;
+    if (x < kPopupMargin)
+        x = kPopupMargin;
+    else if (x > maxX)
+        x = maxX;
+    const int y = juce::jmax(control.getY() - (h + kPopupMargin), kPopupMargin);
+    return { x, y, w, h };
+}
+
+const ParamSpec* rowOf(const juce::String& paramId)
+{
+    const int index = findParamIndex(paramId.toRawUTF8());
+    return index >= 0 ? &kParamTable[static_cast<size_t>(index)] : nullptr;
+}
+
+// The pitch time that belongs to a pitch-envelope row ("l1_penv" -> "l1_ptime"), or "".
+juce::String pitchTimeOf(const juce::String& paramId)
+{
+    if (!paramId.endsWith("_penv"))
+        return {};
+    const auto time = paramId.dropLastCharacters(4) + "ptime";
+    return rowOf(time) != nullptr ? time : juce::String();
+}
+
 juce::Rectangle<int> enclosing(float x, float y, float w, float h)
 {
     return juce::Rectangle<float>(x, y, w, h).getSmallestIntegerContainer();
@@ -69,6 +103,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
     setLookAndFeel(&lookAndFeel);
     setSize(static_cast<int>(kDesignWidth), static_cast<int>(kDesignHeight));
     setOpaque(true);
+    setFocusContainerType(juce::Component::FocusContainerType::keyboardFocusContainer);
     background = loadArtworkImage("background");
 
     makeDisplays();
@@ -105,7 +140,10 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
         refreshDisplays(true);
     };
 
+    addChildComponent(valueEntry);
     addChildComponent(valuePopup);
+    valueEntry.onCommit = [this](const juce::String& text) { commitValueEntry(text); };
+    valueEntry.onClose = [this] { entryParamId.clear(); };
 
     meterWidgets.needles = needles;
     meterWidgets.clipLeds = clipLeds;
@@ -128,6 +166,8 @@ KarunPanel::~KarunPanel()
 {
     stopTimer();
     for (const auto& [control, id] : paramIdByControl)
+        control->removeMouseListener(this);
+    for (const auto& [control, id] : paramIdBySwitch)
         control->removeMouseListener(this);
     setLookAndFeel(nullptr);
 }
@@ -152,6 +192,10 @@ void KarunPanel::makeDisplays()
     placeOn(*mainDisplay, mainRow);
     mainDisplay->onTrigger = [this] { processor.triggerPending.exchange(true); };
     kickExporter.attachTo(*mainDisplay);
+    mainDisplay->setComponentID("main");
+    mainDisplay->setTitle("Main display");
+    mainDisplay->setDescription("Click, or press Space while it has the focus, to fire a kick");
+    mainDisplay->setExplicitFocusOrder(nextFocusOrder++);
 
     for (size_t i = 0; i < scopes.size(); ++i)
     {
@@ -225,13 +269,30 @@ void KarunPanel::bindKnob(Knob& knob, const char* id)
         const float normalisedDefault = juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue());
         const double defaultValue = range.snapToLegalValue(range.convertFrom0to1(normalisedDefault));
         knob.setDoubleClickReturnValue(true, defaultValue, juce::ModifierKeys::altModifier);
+        // Text a screen reader sets is read like typed entry; text that means nothing keeps the value.
+        if (const auto* row = rowOf(id))
+            knob.valueFromTextFunction = [row, &knob](const juce::String& text)
+            {
+                return static_cast<double>(
+                    parseParamText(*row, text.toStdString()).value.value_or(static_cast<float>(knob.getValue())));
+            };
     }
     else
     {
         knobAttachments.push_back(nullptr);
     }
+    knob.onContextMenu = [this, &knob] { showControlMenu(knob); };
+    bindAccessibility(knob, id);
     knob.addMouseListener(this, false);
     paramIdByControl[&knob] = id;
+}
+
+void KarunPanel::bindAccessibility(juce::Component& control, const char* id)
+{
+    control.setExplicitFocusOrder(nextFocusOrder++);
+    if (auto* parameter = processor.apvts.getParameter(id))
+        control.setTitle(parameter->getName(kPopupNameChars));
+    control.setDescription(controlHint(id));
 }
 
 StateButton& KarunPanel::makeButton(const char* id, const char* artworkName, bool inverted)
@@ -244,6 +305,10 @@ StateButton& KarunPanel::makeButton(const char* id, const char* artworkName, boo
             std::make_unique<juce::ButtonParameterAttachment>(*parameter, button, processor.apvts.undoManager));
     else
         buttonAttachments.push_back(nullptr);
+    button.onContextMenu = [this, &button] { showControlMenu(button); };
+    bindAccessibility(button, id);
+    button.addMouseListener(this, false);
+    paramIdBySwitch[&button] = id;
     return button;
 }
 
@@ -329,6 +394,15 @@ void KarunPanel::resized()
 {
 }
 
+juce::String KarunPanel::parameterIdOf(juce::Component* control) const
+{
+    if (const auto knob = paramIdByControl.find(control); knob != paramIdByControl.end())
+        return knob->second;
+    if (const auto button = paramIdBySwitch.find(control); button != paramIdBySwitch.end())
+        return button->second;
+    return {};
+}
+
 // A window that opens under a resting pointer receives an enter and a move at the pointer's spot
 // without the user doing anything; only a move away from that spot, or a press, is the user's.
 bool KarunPanel::userIsPointing(const juce::MouseEvent& e)
@@ -343,6 +417,7 @@ bool KarunPanel::userIsPointing(const juce::MouseEvent& e)
     return pointerMoved;
 }
 
+// Switches show no read-out until their hint is due, so only knobs get one here.
 void KarunPanel::pointAt(const juce::MouseEvent& e)
 {
     if (!userIsPointing(e) || paramIdByControl.count(e.eventComponent) == 0)
@@ -355,6 +430,14 @@ void KarunPanel::pointAt(const juce::MouseEvent& e)
 
 void KarunPanel::mouseEnter(const juce::MouseEvent& e)
 {
+    if (parameterIdOf(e.eventComponent).isEmpty())
+        return;
+    if (hoverControl != e.eventComponent)
+    {
+        hoverControl = e.eventComponent;
+        hoverSinceMs = juce::Time::getMillisecondCounterHiRes();
+        hoverDragged = e.mods.isAnyMouseButtonDown();
+    }
     pointAt(e);
 }
 
@@ -366,13 +449,31 @@ void KarunPanel::mouseMove(const juce::MouseEvent& e)
 void KarunPanel::mouseDown(const juce::MouseEvent& e)
 {
     pointerMoved = true;
+    if (e.eventComponent == hoverControl)
+    {
+        // Handling a control is not the moment to explain it: the read-out shrinks back to name and value.
+        hoverDragged = true;
+        if (popupOwner == hoverControl && paramIdBySwitch.count(popupOwner) != 0)
+        {
+            hideValuePopup();
+            return;
+        }
+        if (popupOwner != nullptr && valuePopup.isVisible())
+        {
+            showValuePopup(popupOwner);
+            return;
+        }
+    }
     pointAt(e);
 }
 
 void KarunPanel::mouseDrag(const juce::MouseEvent& e)
 {
     pointerMoved = true;
-    pointAt(e);
+    if (paramIdByControl.count(e.eventComponent) == 0)
+        return;
+    popupOwner = e.eventComponent;
+    showValuePopup(popupOwner);
 }
 
 void KarunPanel::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
@@ -388,7 +489,11 @@ void KarunPanel::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWhee
 
 void KarunPanel::mouseExit(const juce::MouseEvent& e)
 {
-    if (e.eventComponent == popupOwner && popupOwner != nullptr && !e.mouseWasDraggedSinceMouseDown())
+    if (e.eventComponent == hoverControl)
+        hoverControl = nullptr;
+    if (e.eventComponent != popupOwner || popupOwner == nullptr)
+        return;
+    if (paramIdBySwitch.count(popupOwner) != 0 || !e.mouseWasDraggedSinceMouseDown())
         hideValuePopup();
 }
 
@@ -405,35 +510,183 @@ void KarunPanel::mouseUp(const juce::MouseEvent& e)
 void KarunPanel::hideValuePopup()
 {
     valuePopup.setVisible(false);
+    valuePopup.hintText.clear();
     popupOwner = nullptr;
 }
 
 juce::Rectangle<int> KarunPanel::valuePopupBounds(juce::Rectangle<int> control)
 {
-    const int maxX = static_cast<int>(kDesignWidth) - (kPopupWidth + kPopupMargin);
-    int x = control.getX() + control.getWidth() / 2 - kPopupHalfWidth;
-    if (x < kPopupMargin)
-        x = kPopupMargin;
-    else if (x > maxX)
-        x = maxX;
-    const int y = juce::jmax(control.getY() - kPopupRise, kPopupMargin);
-    return { x, y, kPopupWidth, kPopupHeight };
+    return aboveControl(control, kPopupWidth, kPopupHeight);
+}
+
+juce::Rectangle<int> KarunPanel::hintPopupBounds(juce::Rectangle<int> control)
+{
+    return aboveControl(control, kHintPopupWidth, kHintPopupHeight);
+}
+
+juce::String KarunPanel::controlHint(const juce::String& paramId)
+{
+    const auto* row = rowOf(paramId);
+    if (row == nullptr)
+        return {};
+    juce::String how;
+    switch (row->kind)
+    {
+        case ParamKind::Bool:
+            how = "Click, or Space: switch. Right-click: menu";
+            break;
+        case ParamKind::Choice:
+            how = "Drag, wheel or arrow keys: next choice. Double-click: default. Right-click: pick or type one";
+            break;
+        case ParamKind::Float:
+        default:
+            how = "Drag, wheel or arrow keys; Shift: fine. Double-click or Ctrl-click: default. Right-click: type a "
+                  "value";
+            if (pitchTimeOf(paramId).isNotEmpty())
+                how += " or the pitch time";
+            break;
+    }
+    return juce::String(paramHint(findParamIndex(row->id))) + "\n" + how;
 }
 
 void KarunPanel::showValuePopup(juce::Component* control)
 {
-    const auto found = paramIdByControl.find(control);
-    if (found == paramIdByControl.end())
+    const auto id = parameterIdOf(control);
+    if (id.isEmpty())
         return;
-    auto* parameter = processor.apvts.getParameter(found->second);
+    auto* parameter = processor.apvts.getParameter(id);
     if (parameter == nullptr)
+        return;
+
+    const bool hintDue = control == hoverControl && !hoverDragged &&
+                         juce::Time::getMillisecondCounterHiRes() - hoverSinceMs >= kHintDelayMs;
+    if (!hintDue && paramIdBySwitch.count(control) != 0)
         return;
 
     valuePopup.nameText = parameter->getName(kPopupNameChars).toUpperCase();
     valuePopup.valueText = parameter->getCurrentValueAsText();
-    valuePopup.setBounds(valuePopupBounds(control->getBounds()));
+    valuePopup.hintText = hintDue ? controlHint(id) : juce::String();
+    valuePopup.setBounds(hintDue ? hintPopupBounds(control->getBounds()) : valuePopupBounds(control->getBounds()));
     valuePopup.setVisible(true);
     valuePopup.repaint();
+}
+
+void KarunPanel::setParameterAsGesture(const juce::String& paramId, float plainValue)
+{
+    auto* parameter = processor.apvts.getParameter(paramId);
+    if (parameter == nullptr)
+        return;
+    const auto& range = parameter->getNormalisableRange();
+    const float normalised =
+        range.convertTo0to1(range.snapToLegalValue(juce::jlimit(range.start, range.end, plainValue)));
+    if (juce::exactlyEqual(normalised, parameter->getValue()))
+        return;
+    parameter->beginChangeGesture();
+    parameter->setValueNotifyingHost(normalised);
+    parameter->endChangeGesture();
+}
+
+void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
+                                     bool typedEntry)
+{
+    auto* parameter = processor.apvts.getParameter(paramId);
+    const auto* row = rowOf(paramId);
+    if (parameter == nullptr || row == nullptr)
+        return;
+
+    const juce::Component::SafePointer<KarunPanel> self(this);
+    const juce::Component::SafePointer<juce::Component> at(&anchor);
+    const auto& range = parameter->getNormalisableRange();
+    const float defaultPlain = range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue()));
+
+    menu.addSectionHeader(parameter->getName(kPopupNameChars).toUpperCase());
+    menu.addItem("Value: " + parameter->getCurrentValueAsText(), false, false, nullptr);
+    menu.addItem("Range: " + parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0), false, false, nullptr);
+    menu.addItem("Default: " + parameter->getText(parameter->getDefaultValue(), 0), false, false, nullptr);
+    menu.addItem("Reset to default", true, false,
+                 [self, paramId, defaultPlain]
+                 {
+                     if (self != nullptr)
+                         self->setParameterAsGesture(paramId, defaultPlain);
+                 });
+    if (row->kind == ParamKind::Choice)
+    {
+        const int current = juce::roundToInt(range.convertFrom0to1(parameter->getValue()));
+        for (int i = 0; i < choiceCount(*row); ++i)
+            menu.addItem(juce::String(choiceName(*row, i)), true, i == current,
+                         [self, paramId, i]
+                         {
+                             if (self != nullptr)
+                                 self->setParameterAsGesture(paramId, static_cast<float>(i));
+                         });
+    }
+    if (typedEntry)
+        menu.addItem("Type a value...", true, false,
+                     [self, paramId, at]
+                     {
+                         if (self != nullptr && at != nullptr)
+                             self->openValueEntry(paramId, *at);
+                     });
+}
+
+juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
+{
+    juce::PopupMenu menu;
+    const auto id = parameterIdOf(&control);
+    if (id.isEmpty())
+        return menu;
+    const bool isKnob = paramIdByControl.count(&control) != 0;
+    addParameterSection(menu, id, control, isKnob);
+    if (const auto time = pitchTimeOf(id); isKnob && time.isNotEmpty())
+    {
+        menu.addSeparator();
+        addParameterSection(menu, time, control, true);
+    }
+    return menu;
+}
+
+void KarunPanel::showControlMenu(juce::Component& control, juce::Component* parent)
+{
+    auto menu = buildControlMenu(control);
+    // JUCE places a menu on a display; without one (a headless session) it would fail.
+    if (menu.getNumItems() == 0 || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    hideValuePopup();
+    hoverControl = nullptr;
+    menu.setLookAndFeel(&lookAndFeel); // also when shown inside a parent that has a look of its own
+    auto options = juce::PopupMenu::Options().withTargetComponent(&control).withMinimumWidth(kMenuMinimumWidth);
+    if (parent != nullptr)
+        options = options.withParentComponent(parent);
+    menu.showMenuAsync(options);
+}
+
+void KarunPanel::openValueEntry(const juce::String& paramId, juce::Component& anchor)
+{
+    auto* parameter = processor.apvts.getParameter(paramId);
+    if (parameter == nullptr || rowOf(paramId) == nullptr)
+        return;
+    hideValuePopup();
+    entryParamId = paramId;
+    valueEntry.setBounds(aboveControl(anchor.getBounds(), kEntryWidth, kEntryHeight));
+    valueEntry.open(parameter->getName(kPopupNameChars).toUpperCase(), parameter->getCurrentValueAsText());
+}
+
+void KarunPanel::commitValueEntry(const juce::String& text)
+{
+    const auto* row = rowOf(entryParamId);
+    if (row == nullptr)
+    {
+        valueEntry.close();
+        return;
+    }
+    const auto parsed = parseParamText(*row, text.toStdString());
+    if (!parsed.value.has_value())
+    {
+        valueEntry.refuse(juce::String::fromUTF8(parsed.error.c_str()));
+        return;
+    }
+    setParameterAsGesture(entryParamId, *parsed.value);
+    valueEntry.close();
 }
 
 bool KarunPanel::previewIsStale() const
@@ -492,8 +745,17 @@ void KarunPanel::timerCallback()
     else
         refreshCaption(); // a host's program change or an edit between renders
 
-    if (popupOwner != nullptr && valuePopup.isVisible())
+    // The hint of a control the mouse rests on: the read-out grows once the moment has passed.
+    if (pointerMoved && hoverControl != nullptr && !hoverDragged && popupOwner != hoverControl &&
+        juce::Time::getMillisecondCounterHiRes() - hoverSinceMs >= kHintDelayMs)
+    {
+        popupOwner = hoverControl;
         showValuePopup(popupOwner);
+    }
+    else if (popupOwner != nullptr && valuePopup.isVisible())
+    {
+        showValuePopup(popupOwner);
+    }
 
     refreshDisplays(false);
 }

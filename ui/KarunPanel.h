@@ -60,6 +60,25 @@ public:
     karun::ui::PresetBrowser& getPresetBrowser() { return presetBrowser; }
     juce::Component* getPopupOwner() const { return popupOwner; }
 
+    // Where the read-out sits once it also shows the hint.
+    static juce::Rectangle<int> hintPopupBounds(juce::Rectangle<int> control);
+    // What hovering `paramId`'s control explains after a moment: what it does and which gestures it takes.
+    static juce::String controlHint(const juce::String& paramId);
+    static constexpr double kHintDelayMs = 600.0;
+
+    // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
+    // typed entry, a choice's names; a pitch-envelope knob adds its layer's pitch time, which has no
+    // knob of its own. Empty for anything else.
+    juce::PopupMenu buildControlMenu(juce::Component& control);
+    // Shows that menu at the control; inside `parent` when given (off-screen pictures), else in a window.
+    void showControlMenu(juce::Component& control, juce::Component* parent = nullptr);
+    // Opens the typed-entry field for `paramId` above `anchor`.
+    void openValueEntry(const juce::String& paramId, juce::Component& anchor);
+    karun::ui::ValueEntry& getValueEntry() { return valueEntry; }
+    const juce::String& getValueEntryParamId() const { return entryParamId; }
+    // Parses typed text for the open entry: sets the value as one gesture and closes, or says why not.
+    void commitValueEntry(const juce::String& text);
+
 private:
     template <typename WidgetType, typename... Args>
     WidgetType& own(Args&&... args);
@@ -76,6 +95,12 @@ private:
     // True once the user has moved the pointer or pressed a button since the panel opened.
     bool userIsPointing(const juce::MouseEvent& e);
     void pointAt(const juce::MouseEvent& e);
+    void bindAccessibility(juce::Component& control, const char* id);
+    // Sets a parameter to `plainValue` as one host gesture; nothing when it already holds that value.
+    void setParameterAsGesture(const juce::String& paramId, float plainValue);
+    void addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
+                             bool typedEntry);
+    juce::String parameterIdOf(juce::Component* control) const;
 
     KarunAudioProcessor& processor;
     karun::ui::KarunLookAndFeel lookAndFeel;
@@ -91,6 +116,7 @@ private:
     std::vector<std::unique_ptr<juce::SliderParameterAttachment>> knobAttachments;
     std::vector<std::unique_ptr<juce::ButtonParameterAttachment>> buttonAttachments;
     std::map<juce::Component*, juce::String> paramIdByControl;
+    std::map<juce::Component*, juce::String> paramIdBySwitch;
 
     karun::ui::MainDisplay* mainDisplay = nullptr;
     std::array<karun::ui::LayerScope*, 3> scopes {};
@@ -114,6 +140,13 @@ private:
     juce::Component* popupOwner = nullptr;
     std::optional<juce::Point<float>> restingPointer; // where the first pointer event of all arrived
     bool pointerMoved = false;
+    int nextFocusOrder = 1;                  // Tab order: the main display, then every control in creation order
+    juce::Component* hoverControl = nullptr; // knob or switch under the mouse, for the delayed hint
+    double hoverSinceMs = 0.0;
+    bool hoverDragged = false; // a press or drag since entering: no hint until the mouse enters again
+
+    juce::String entryParamId; // declared first: the field's close callback clears it
+    karun::ui::ValueEntry valueEntry;
 
     // Parameter values, in table order, that the displays were last computed for.
     std::vector<float> previewParams;

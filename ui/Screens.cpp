@@ -4,6 +4,7 @@
 #include "model/ParamTable.h"
 #include "ui/DisplayScales.h"
 #include "ui/KarunLookAndFeel.h"
+#include "ui/Widgets.h"
 
 #include <algorithm>
 #include <cmath>
@@ -15,6 +16,8 @@ namespace karun::ui
 namespace
 {
 constexpr int kOutlinePoints = 240;
+constexpr float kFocusOutlineInset = 3.0f; // the focus ring's distance inside the screen's edge
+constexpr float kFocusUnderGlassWeight = 2.0f;
 constexpr float kOutlineExponent = 1.0f / 3.0f; // squircle of exponent 6
 
 // Trace columns span 96 % of the width with a 2 % margin either side.
@@ -229,6 +232,7 @@ void LayerScope::paint(juce::Graphics& g)
 
 MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
 {
+    setWantsKeyboardFocus(true);
 }
 
 float MainDisplay::spectrumU(double frequencyHz)
@@ -339,6 +343,38 @@ void MainDisplay::paintDragHandle(juce::Graphics& g) const
                  juce::PathStrokeType(kDragHandleLine, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
 }
 
+bool MainDisplay::keyPressed(const juce::KeyPress& key)
+{
+    if (key.getKeyCode() != juce::KeyPress::spaceKey || key.getModifiers().isAnyModifierKeyDown())
+        return false;
+    focusMark.keyUsed(*this);
+    if (onTrigger)
+        onTrigger();
+    return true;
+}
+
+std::unique_ptr<juce::AccessibilityHandler> MainDisplay::createAccessibilityHandler()
+{
+    return std::make_unique<juce::AccessibilityHandler>(
+        *this, juce::AccessibilityRole::button,
+        juce::AccessibilityActions().addAction(juce::AccessibilityActionType::press,
+                                               [this]
+                                               {
+                                                   if (onTrigger)
+                                                       onTrigger();
+                                               }));
+}
+
+void MainDisplay::focusGained(FocusChangeType cause)
+{
+    focusMark.gained(*this, cause);
+}
+
+void MainDisplay::focusLost(FocusChangeType)
+{
+    focusMark.lost(*this);
+}
+
 juce::Line<float> MainDisplay::cursorLine() const
 {
     const float u = (playhead * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
@@ -350,6 +386,7 @@ juce::Line<float> MainDisplay::cursorLine() const
 
 void MainDisplay::paint(juce::Graphics& g)
 {
+    g.saveState();
     clipToOutline(g);
     paintScales(g, true);
 
@@ -393,6 +430,18 @@ void MainDisplay::paint(juce::Graphics& g)
     {
         g.setColour(traceColour.withAlpha(kCursorAlpha));
         g.drawLine(cursorLine(), kCursorWidth);
+    }
+    g.restoreState();
+
+    if (focusMark.isShown())
+    {
+        // Just inside the screen's edge, so the whole ring shows through the glass.
+        const float w = static_cast<float>(getWidth());
+        const float h = static_cast<float>(getHeight());
+        const float inset = 2.0f * kFocusOutlineInset;
+        auto ring = screenOutline();
+        ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
+        drawFocusRing(g, ring, kFocusUnderGlassWeight);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "engine/Dsp.h"
 #include "engine/EngineTypes.h"
 #include "ui/ArtworkTables.h"
+#include "ui/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -74,7 +75,14 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     // Over the drag handle the pointer becomes a dragging hand.
     void mouseMove(const juce::MouseEvent& e) override;
+    // Space fires a kick, as a click does.
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
     void paint(juce::Graphics& g) override;
+    // A button whose press fires a kick.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    bool isFocusMarked() const { return focusMark.isShown(); }
 
     static constexpr int kExportDragDistance = 4;
 
@@ -105,6 +113,7 @@ private:
 
     bool exportPress = false; // the press may become an export drag
     bool exportStarted = false;
+    FocusMark focusMark;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MainDisplay)
 };

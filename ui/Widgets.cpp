@@ -3,6 +3,7 @@
 #include "ui/KarunLookAndFeel.h"
 
 #include <cmath>
+#include <utility>
 
 namespace karun::ui
 {
@@ -48,6 +49,25 @@ const juce::Colour popupShadow { 0x99000000 };
 const juce::Colour popupBody { 0xf00a1018 };
 const juce::Colour popupNameColour { 0xffb2aea3 };
 constexpr juce::uint8 kPopupBorderAlpha = 0xb2;
+constexpr float kPopupReadoutHeight = 34.0f; // the inner height of the two-line read-out
+constexpr float kPopupHintFont = 11.0f;
+constexpr float kPopupHintMargin = 6.0f;
+constexpr int kPopupHintLines = 4;
+constexpr float kPopupRuleAlpha = 0.35f;
+constexpr int kEntryNameHeight = 16;
+constexpr int kEntryFieldHeight = 22;
+constexpr int kEntryMargin = 6;
+constexpr float kEntryMessageFont = 10.5f;
+const juce::Colour entryRefusedColour { 0xffff8a6a };
+
+// Focus ring: a faint halo under a bright thin line, like the display traces.
+constexpr float kFocusHaloWidth = 3.2f;
+constexpr float kFocusLineWidth = 1.1f;
+constexpr float kFocusHaloAlpha = 0.28f;
+constexpr float kFocusLineAlpha = 0.9f;
+constexpr float kKnobFocusRadius = 1.2f; // of the knob radius, kept inside the bounds
+constexpr float kFocusInset = 1.6f;      // keeps the halo inside the component
+constexpr float kSwitchFocusCorner = 4.0f;
 
 bool isZero(float x)
 {
@@ -64,6 +84,34 @@ juce::uint8 alphaByte(float a)
 }
 } // namespace
 
+void FocusMark::gained(juce::Component& owner, juce::Component::FocusChangeType cause)
+{
+    shown = cause != juce::Component::focusChangedByMouseClick;
+    owner.repaint();
+}
+
+void FocusMark::lost(juce::Component& owner)
+{
+    shown = false;
+    owner.repaint();
+}
+
+void FocusMark::keyUsed(juce::Component& owner)
+{
+    if (shown)
+        return;
+    shown = true;
+    owner.repaint();
+}
+
+void drawFocusRing(juce::Graphics& g, const juce::Path& ring, float weight)
+{
+    g.setColour(traceColour.withAlpha(juce::jmin(1.0f, kFocusHaloAlpha * weight)));
+    g.strokePath(ring, juce::PathStrokeType(kFocusHaloWidth * weight));
+    g.setColour(accentColour.interpolatedWith(coreColour, 0.5f).withAlpha(kFocusLineAlpha));
+    g.strokePath(ring, juce::PathStrokeType(kFocusLineWidth * weight));
+}
+
 Knob::Knob(float radiusUnits, const juce::String& artworkName)
     : juce::Slider(juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox), radius(radiusUnits)
 {
@@ -75,6 +123,7 @@ Knob::Knob(float radiusUnits, const juce::String& artworkName)
     setScrollWheelEnabled(true);
     setVelocityBasedMode(false);
     setPopupDisplayEnabled(false, false, nullptr);
+    setWantsKeyboardFocus(true);
 }
 
 bool Knob::hitTest(int x, int y)
@@ -94,28 +143,165 @@ int Knob::currentFrame()
 
 void Knob::paint(juce::Graphics& g)
 {
+    const float cx = static_cast<float>(getWidth()) * 0.5f;
+    const float cy = static_cast<float>(getHeight()) * 0.5f;
     if (strip.image.isValid())
     {
         strip.drawFrame(g, currentFrame(), getLocalBounds().toFloat(), 1.0f);
-        return;
+    }
+    else
+    {
+        const auto p = static_cast<float>(valueToProportionOfLength(getValue()));
+        const float a = p * 2.0f * kHalfSweepRadians - kHalfSweepRadians;
+        const float reach = radius * kPointerReachFactor;
+        const float s = std::sin(a);
+        const float c = std::cos(a);
+        const juce::Line<float> pointer(cx + s * reach * kPointerInner, cy - c * reach * kPointerInner,
+                                        cx + s * reach * kPointerOuter, cy - c * reach * kPointerOuter);
+        const float width = juce::jlimit(kPointerMinWidth, kPointerMaxWidth, radius * kPointerWidthFactor);
+
+        g.setColour(pointerShadow);
+        const juce::Point<float> shadowOffset(kShadowDx, kShadowDy);
+        g.drawLine({ pointer.getStart() + shadowOffset, pointer.getEnd() + shadowOffset }, width + kShadowExtraWidth);
+        g.setColour(pointerColour);
+        g.drawLine(pointer, width);
     }
 
-    const auto p = static_cast<float>(valueToProportionOfLength(getValue()));
-    const float a = p * 2.0f * kHalfSweepRadians - kHalfSweepRadians;
-    const float cx = static_cast<float>(getWidth()) * 0.5f;
-    const float cy = static_cast<float>(getHeight()) * 0.5f;
-    const float reach = radius * kPointerReachFactor;
-    const float s = std::sin(a);
-    const float c = std::cos(a);
-    const juce::Line<float> pointer(cx + s * reach * kPointerInner, cy - c * reach * kPointerInner,
-                                    cx + s * reach * kPointerOuter, cy - c * reach * kPointerOuter);
-    const float width = juce::jlimit(kPointerMinWidth, kPointerMaxWidth, radius * kPointerWidthFactor);
+    if (focusMark.isShown())
+    {
+        const float r = juce::jmin(radius * kKnobFocusRadius, juce::jmin(cx, cy) - kFocusInset);
+        juce::Path ring;
+        ring.addEllipse(cx - r, cy - r, 2.0f * r, 2.0f * r);
+        drawFocusRing(g, ring);
+    }
+}
 
-    g.setColour(pointerShadow);
-    const juce::Point<float> shadowOffset(kShadowDx, kShadowDy);
-    g.drawLine({ pointer.getStart() + shadowOffset, pointer.getEnd() + shadowOffset }, width + kShadowExtraWidth);
-    g.setColour(pointerColour);
-    g.drawLine(pointer, width);
+void Knob::mouseDown(const juce::MouseEvent& e)
+{
+    dragging = false;
+    gesture.reset();
+    if (!isEnabled())
+        return;
+    if (e.mods.isPopupMenu())
+    {
+        if (onContextMenu)
+            onContextMenu();
+        return;
+    }
+    if (e.mods.isCtrlDown() || e.mods.isAltDown())
+    {
+        resetToDefault();
+        return;
+    }
+    dragging = true;
+    dragProportion = valueToProportionOfLength(getValue());
+    lastDragPosition = e.position;
+}
+
+void Knob::mouseDrag(const juce::MouseEvent& e)
+{
+    if (!dragging)
+        return;
+    // Relative to the last event rather than the press, so pressing or releasing Shift mid-drag
+    // changes the speed from there on without a jump.
+    const auto moved = e.position - lastDragPosition;
+    lastDragPosition = e.position;
+    const double pixels = moved.x - moved.y;
+    const double speed = e.mods.isShiftDown() ? kFineFactor : 1.0;
+    dragProportion = juce::jlimit(0.0, 1.0, dragProportion + pixels * speed / getMouseDragSensitivity());
+
+    const double target = snapValue(proportionOfLengthToValue(dragProportion), juce::Slider::absoluteDrag);
+    const double legal = getNormalisableRange().snapToLegalValue(target);
+    if (juce::exactlyEqual(legal, getValue()))
+        return;
+    if (gesture == nullptr)
+        gesture = std::make_unique<juce::Slider::ScopedDragNotification>(*this);
+    setValue(legal, juce::sendNotificationSync);
+}
+
+void Knob::mouseUp(const juce::MouseEvent&)
+{
+    dragging = false;
+    gesture.reset();
+}
+
+void Knob::mouseDoubleClick(const juce::MouseEvent& e)
+{
+    if (e.mods.isPopupMenu())
+        return;
+    dragging = false;
+    gesture.reset();
+    resetToDefault();
+}
+
+void Knob::resetToDefault()
+{
+    if (!isEnabled() || !isDoubleClickReturnEnabled())
+        return;
+    setValueAsGesture(getDoubleClickReturnValue());
+}
+
+void Knob::setValueAsGesture(double newValue)
+{
+    const double legal = getNormalisableRange().snapToLegalValue(juce::jlimit(getMinimum(), getMaximum(), newValue));
+    if (juce::exactlyEqual(legal, getValue()))
+        return;
+    const juce::Slider::ScopedDragNotification edit(*this);
+    setValue(legal, juce::sendNotificationSync);
+}
+
+void Knob::step(int steps, bool fine)
+{
+    const double interval = getInterval();
+    if (interval > 0.0)
+    {
+        setValueAsGesture(getValue() + steps * interval);
+        return;
+    }
+    const double size = (fine ? kFineFactor : 1.0) / kKeySteps;
+    const double p = juce::jlimit(0.0, 1.0, valueToProportionOfLength(getValue()) + steps * size);
+    setValueAsGesture(proportionOfLengthToValue(p));
+}
+
+void Knob::mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)
+{
+    if (!e.mods.isShiftDown())
+    {
+        juce::Slider::mouseWheelMove(e, wheel);
+        return;
+    }
+    auto fine = wheel;
+    fine.deltaX *= static_cast<float>(kFineFactor);
+    fine.deltaY *= static_cast<float>(kFineFactor);
+    juce::Slider::mouseWheelMove(e, fine);
+}
+
+bool Knob::keyPressed(const juce::KeyPress& key)
+{
+    const auto mods = key.getModifiers();
+    if (mods.isCtrlDown() || mods.isAltDown() || mods.isCommandDown())
+        return false;
+    const int code = key.getKeyCode();
+    int direction = 0;
+    if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        direction = 1;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        direction = -1;
+    if (direction == 0)
+        return false;
+    focusMark.keyUsed(*this);
+    step(direction, mods.isShiftDown());
+    return true;
+}
+
+void Knob::focusGained(FocusChangeType cause)
+{
+    focusMark.gained(*this, cause);
+}
+
+void Knob::focusLost(FocusChangeType)
+{
+    focusMark.lost(*this);
 }
 
 StateButton::StateButton(const juce::String& artworkName, bool isInverted)
@@ -123,6 +309,7 @@ StateButton::StateButton(const juce::String& artworkName, bool isInverted)
 {
     strip.load(artworkName);
     setClickingTogglesState(true);
+    setWantsKeyboardFocus(true);
 }
 
 int StateButton::currentFrame() const
@@ -133,6 +320,110 @@ int StateButton::currentFrame() const
 void StateButton::paintButton(juce::Graphics& g, bool, bool)
 {
     strip.drawFrame(g, currentFrame(), getLocalBounds().toFloat(), 1.0f);
+    if (focusMark.isShown())
+    {
+        juce::Path ring;
+        ring.addRoundedRectangle(getLocalBounds().toFloat().reduced(kFocusInset), kSwitchFocusCorner);
+        drawFocusRing(g, ring);
+    }
+}
+
+void StateButton::mouseDown(const juce::MouseEvent& e)
+{
+    rightClick = e.mods.isPopupMenu();
+    if (!rightClick)
+    {
+        juce::Button::mouseDown(e);
+        return;
+    }
+    if (isEnabled() && onContextMenu)
+        onContextMenu();
+}
+
+void StateButton::mouseUp(const juce::MouseEvent& e)
+{
+    if (std::exchange(rightClick, false))
+        return;
+    juce::Button::mouseUp(e);
+}
+
+bool StateButton::keyPressed(const juce::KeyPress& key)
+{
+    if (!isEnabled() || key.getModifiers().isCtrlDown() || key.getModifiers().isAltDown())
+        return false;
+    const int code = key.getKeyCode();
+    bool target = getToggleState();
+    if (code == juce::KeyPress::returnKey || code == juce::KeyPress::spaceKey)
+        target = !target;
+    else if (code == juce::KeyPress::upKey || code == juce::KeyPress::rightKey)
+        target = true;
+    else if (code == juce::KeyPress::downKey || code == juce::KeyPress::leftKey)
+        target = false;
+    else
+        return false;
+    focusMark.keyUsed(*this);
+    if (target != getToggleState())
+        toggle();
+    return true;
+}
+
+void StateButton::toggle()
+{
+    // Synchronously, unlike triggerClick, so the edit is complete when this returns.
+    setToggleState(!getToggleState(), juce::sendNotificationSync);
+}
+
+namespace
+{
+class StateButtonAccessibility final : public juce::AccessibilityHandler
+{
+public:
+    explicit StateButtonAccessibility(StateButton& b)
+        : juce::AccessibilityHandler(b, juce::AccessibilityRole::toggleButton,
+                                     juce::AccessibilityActions()
+                                         .addAction(juce::AccessibilityActionType::press, [&b] { b.toggle(); })
+                                         .addAction(juce::AccessibilityActionType::toggle, [&b] { b.toggle(); }),
+                                     Interfaces { std::make_unique<State>(b) }),
+          button(b)
+    {
+    }
+
+    juce::AccessibleState getCurrentState() const override
+    {
+        auto state = juce::AccessibilityHandler::getCurrentState().withCheckable();
+        return button.getToggleState() ? state.withChecked() : state;
+    }
+
+private:
+    class State final : public juce::AccessibilityTextValueInterface
+    {
+    public:
+        explicit State(StateButton& b) : button(b) {}
+        bool isReadOnly() const override { return true; }
+        juce::String getCurrentValueAsString() const override { return button.getToggleState() ? "On" : "Off"; }
+        void setValueAsString(const juce::String&) override {}
+
+    private:
+        StateButton& button;
+    };
+
+    StateButton& button;
+};
+} // namespace
+
+std::unique_ptr<juce::AccessibilityHandler> StateButton::createAccessibilityHandler()
+{
+    return std::make_unique<StateButtonAccessibility>(*this);
+}
+
+void StateButton::focusGained(FocusChangeType cause)
+{
+    focusMark.gained(*this, cause);
+}
+
+void StateButton::focusLost(FocusChangeType)
+{
+    focusMark.lost(*this);
 }
 
 ImageLed::ImageLed(const juce::String& name)
@@ -251,15 +542,122 @@ void ValuePopup::paint(juce::Graphics& g)
     g.setColour(accentColour.withAlpha(kPopupBorderAlpha));
     g.drawRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner, 1.0f);
 
-    const float nameHeight = juce::jmin(h, h * kPopupNameShare);
+    // With a hint the name and value keep the read-out's own lines at the top and the hint fills the rest.
+    const float readoutHeight = hintText.isEmpty() ? h : juce::jmin(h, kPopupReadoutHeight);
+    const float nameHeight = juce::jmin(readoutHeight, readoutHeight * kPopupNameShare);
     g.setFont(mediumFont(kPopupNameFont));
     g.setColour(popupNameColour);
     g.drawText(nameText, juce::Rectangle<float>(1.0f, 3.0f, w, nameHeight), juce::Justification::centred, false);
 
     g.setFont(boldFont(kPopupValueFont));
     g.setColour(accentColour);
-    g.drawText(valueText, juce::Rectangle<float>(1.0f, 1.0f + nameHeight, w, h - nameHeight),
+    g.drawText(valueText, juce::Rectangle<float>(1.0f, 1.0f + nameHeight, w, readoutHeight - nameHeight),
                juce::Justification::centred, false);
+
+    if (hintText.isEmpty())
+        return;
+    const auto hintArea = juce::Rectangle<float>(1.0f, 1.0f + readoutHeight, w, h - readoutHeight)
+                              .reduced(kPopupHintMargin, 0.0f)
+                              .withTrimmedBottom(kPopupHintMargin * 0.5f);
+    g.setColour(accentColour.withAlpha(kPopupRuleAlpha));
+    g.drawHorizontalLine(juce::roundToInt(hintArea.getY()), hintArea.getX(), hintArea.getRight());
+    g.setFont(mediumFont(kPopupHintFont));
+    g.setColour(popupNameColour);
+    g.drawFittedText(hintText, hintArea.toNearestInt(), juce::Justification::centred, kPopupHintLines, 1.0f);
+}
+
+ValueEntry::ValueEntry()
+{
+    setAlwaysOnTop(true);
+    setVisible(false);
+    field.setJustification(juce::Justification::centred);
+    field.setFont(boldFont(kPopupValueFont));
+    field.setSelectAllWhenFocused(true);
+    field.setEscapeAndReturnKeysConsumed(true);
+    field.setTitle("Value");
+    field.addListener(this);
+    addAndMakeVisible(field);
+}
+
+ValueEntry::~ValueEntry()
+{
+    field.removeListener(this);
+}
+
+void ValueEntry::open(const juce::String& name, const juce::String& text)
+{
+    nameText = name;
+    message.clear();
+    setTitle(name);
+    field.setText(text, juce::dontSendNotification);
+    setVisible(true);
+    repaint();
+    field.grabKeyboardFocus();
+    field.selectAll();
+}
+
+void ValueEntry::close()
+{
+    if (!isVisible())
+        return;
+    setVisible(false);
+    message.clear();
+    if (onClose)
+        onClose();
+}
+
+void ValueEntry::refuse(const juce::String& why)
+{
+    message = why;
+    repaint();
+    field.grabKeyboardFocus();
+    field.selectAll();
+}
+
+void ValueEntry::resized()
+{
+    field.setBounds(
+        getLocalBounds().reduced(kEntryMargin, 0).withTrimmedTop(kEntryNameHeight).withHeight(kEntryFieldHeight));
+}
+
+void ValueEntry::paint(juce::Graphics& g)
+{
+    const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
+    const float h = static_cast<float>(juce::jmax(getHeight() - 2, 0));
+    g.setColour(popupShadow);
+    g.fillRoundedRectangle(1.0f, 1.0f + kPopupShadowDrop, w, h, kPopupCorner);
+    g.setColour(popupBody);
+    g.fillRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner);
+    g.setColour(accentColour.withAlpha(kPopupBorderAlpha));
+    g.drawRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner, 1.0f);
+
+    g.setFont(mediumFont(kPopupNameFont));
+    g.setColour(popupNameColour);
+    g.drawText(nameText, juce::Rectangle<float>(1.0f, 2.0f, w, static_cast<float>(kEntryNameHeight) - 2.0f),
+               juce::Justification::centred, false);
+
+    const float messageTop = static_cast<float>(kEntryNameHeight + kEntryFieldHeight);
+    g.setFont(mediumFont(kEntryMessageFont));
+    g.setColour(message.isEmpty() ? popupNameColour : entryRefusedColour);
+    g.drawFittedText(message.isEmpty() ? juce::String("RETURN SETS, ESC CANCELS") : message,
+                     juce::Rectangle<float>(4.0f, messageTop, w - 6.0f, h - messageTop).toNearestInt(),
+                     juce::Justification::centred, 2, 1.0f);
+}
+
+void ValueEntry::textEditorReturnKeyPressed(juce::TextEditor&)
+{
+    if (onCommit)
+        onCommit(field.getText());
+}
+
+void ValueEntry::textEditorEscapeKeyPressed(juce::TextEditor&)
+{
+    close();
+}
+
+void ValueEntry::textEditorFocusLost(juce::TextEditor&)
+{
+    close();
 }
 
 } // namespace karun::ui

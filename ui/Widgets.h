@@ -5,12 +5,33 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace karun::ui
 {
 
+// Whether a control shows that it has the keyboard focus: only when the focus came from the keyboard
+// (or a screen reader), not from a click, so clicking a knob leaves the photograph untouched.
+class FocusMark
+{
+public:
+    void gained(juce::Component& owner, juce::Component::FocusChangeType cause);
+    void lost(juce::Component& owner);
+    // Keyboard use makes the focus worth showing even when a click gave it.
+    void keyUsed(juce::Component& owner);
+    bool isShown() const { return shown; }
+
+private:
+    bool shown = false;
+};
+
+// The panel's focus mark: a thin glowing ring in the display trace colours; `weight` thickens it where
+// glass lies over it.
+void drawFocusRing(juce::Graphics& g, const juce::Path& ring, float weight = 1.0f);
+
 // Rotary control: a painted pointer over the background picture, or a film strip when an artwork name
-// is given. Value and range come from the parameter attachment the panel creates.
+// is given. Value and range come from the parameter attachment the panel creates. Every edit it makes
+// (drag, wheel, reset, arrow key) is one drag notification, so the host sees one gesture per edit.
 class Knob : public juce::Slider
 {
 public:
@@ -18,31 +39,77 @@ public:
 
     bool hitTest(int x, int y) override;
     void paint(juce::Graphics& g) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    void mouseDoubleClick(const juce::MouseEvent& e) override;
+    void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
 
     // The film-strip frame for the current value: the choice index itself for a 4-position selector.
     int currentFrame();
+
+    // Sets the double-click value (the parameter's default), as one gesture; nothing when none is set.
+    void resetToDefault();
+    // Moves by `steps` keyboard steps: a hundredth of the travel, a thousandth when fine, one choice for
+    // a stepped range. One gesture.
+    void step(int steps, bool fine);
+    // Sets a value as one gesture (typed entry); nothing when it equals the current value.
+    void setValueAsGesture(double newValue);
+    bool isFocusMarked() const { return focusMark.isShown(); }
+
+    // A right-click (the context menu).
+    std::function<void()> onContextMenu;
+
+    static constexpr double kFineFactor = 0.1; // Shift: a tenth as fast
+    static constexpr double kKeySteps = 100.0; // keyboard steps over the whole travel
 
     float radius;
     FilmStrip strip;
 
 private:
+    std::unique_ptr<juce::Slider::ScopedDragNotification> gesture;
+    bool dragging = false;
+    double dragProportion = 0.0; // unsnapped, so slow drags still step a stepped range
+    juce::Point<float> lastDragPosition;
+    FocusMark focusMark;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Knob)
 };
 
-// Two-frame switch; the button's name is its artwork name.
+// Two-frame switch; the button's name is its artwork name. Return or Space toggles it, Up and Right
+// turn it on, Down and Left off.
 class StateButton : public juce::Button
 {
 public:
     StateButton(const juce::String& artworkName, bool inverted);
 
     void paintButton(juce::Graphics& g, bool highlighted, bool down) override;
+    void mouseDown(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
+    bool keyPressed(const juce::KeyPress& key) override;
+    void focusGained(FocusChangeType cause) override;
+    void focusLost(FocusChangeType cause) override;
+    // A toggle button whose value reads "On" or "Off"; pressing or toggling it flips the switch.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
 
+    // Flips the switch at once, so its parameter attachment records one complete gesture.
+    void toggle();
     int currentFrame() const;
+    bool isFocusMarked() const { return focusMark.isShown(); }
+
+    // A right-click (the context menu); the click does not toggle.
+    std::function<void()> onContextMenu;
 
     FilmStrip strip;
     bool inverted;
 
 private:
+    bool rightClick = false;
+    FocusMark focusMark;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(StateButton)
 };
 
@@ -127,9 +194,48 @@ public:
 
     juce::String nameText;
     juce::String valueText;
+    juce::String hintText; // shown under the value after a moment of hovering; empty: the two-line read-out
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ValuePopup)
+};
+
+// A small field for typing a parameter's value, in the read-out's look: the name above, the text in
+// the middle, and below it why the last text meant nothing. Return commits, Escape or a click elsewhere
+// cancels.
+class ValueEntry : public juce::Component, private juce::TextEditor::Listener
+{
+public:
+    ValueEntry();
+    ~ValueEntry() override;
+
+    // Shows the field for `name` with `text` selected, and takes the keyboard focus.
+    void open(const juce::String& name, const juce::String& text);
+    void close();
+    // Shows why the text was refused; the field stays open with its text selected.
+    void refuse(const juce::String& why);
+
+    void paint(juce::Graphics& g) override;
+    void resized() override;
+
+    juce::TextEditor& getField() { return field; }
+    const juce::String& getMessage() const { return message; }
+    const juce::String& getNameText() const { return nameText; }
+
+    // Called with the typed text on Return; the owner parses it and either closes or refuses.
+    std::function<void(const juce::String&)> onCommit;
+    std::function<void()> onClose;
+
+private:
+    void textEditorReturnKeyPressed(juce::TextEditor&) override;
+    void textEditorEscapeKeyPressed(juce::TextEditor&) override;
+    void textEditorFocusLost(juce::TextEditor&) override;
+
+    juce::TextEditor field;
+    juce::String nameText;
+    juce::String message;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ValueEntry)
 };
 
 } // namespace karun::ui

@@ -1,4 +1,5 @@
 // karun-snapshot: renders the editor off screen, exactly as the panel draws it, into a PNG file.
+#include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
@@ -44,12 +45,17 @@ int badInput(const juce::String& message)
 
 void printUsage()
 {
-    std::cerr << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]"
-                 " [--dialog NAME]"
-              << std::endl
-              << "  --dialog save|replace|delete|import-full|import-bank|no-audio: shows that dialog over the"
-                 " editor, with example user presets in a scratch preset folder"
-              << std::endl;
+    std::cerr
+        << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]\n"
+           "                      [--focus ID] [--hover ID] [--menu ID] [--entry ID [--type TEXT]] [--dialog NAME]\n"
+           "  --focus ID   the control of parameter ID has the keyboard focus (\"main\": the main display)\n"
+           "  --hover ID   the mouse rests on that control long enough for its hint\n"
+           "  --menu ID    its right-click menu is open\n"
+           "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
+           "               pitch-envelope knob); --type TEXT types TEXT and presses Return\n"
+           "  --dialog save|replace|delete|import-full|import-bank|no-audio: shows that dialog over the\n"
+           "               editor, with example user presets in a scratch preset folder"
+        << std::endl;
 }
 
 struct Options
@@ -60,6 +66,12 @@ struct Options
     std::vector<tools::Setting> sets;
     bool trigger = false;
     juce::String dialog;
+    juce::String focus;
+    juce::String hover;
+    juce::String menu;
+    juce::String entry;
+    juce::String typed;
+    bool haveTyped = false;
 };
 
 constexpr std::array<const char*, 6> kDialogs { "save", "replace", "delete", "import-full", "import-bank", "no-audio" };
@@ -72,7 +84,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
     {
         const auto& arg = args[i];
         const bool hasValue = i + 1 < args.size();
-        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set" || arg == "--dialog")
+        if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set" || arg == "--dialog" ||
+            arg == "--focus" || arg == "--hover" || arg == "--menu" || arg == "--entry" || arg == "--type")
         {
             if (!hasValue)
                 return badInput(arg + " needs a value");
@@ -121,6 +134,27 @@ int parseArguments(const juce::StringArray& args, Options& options)
         {
             options.trigger = true;
         }
+        else if (arg == "--focus")
+        {
+            options.focus = args[++i];
+        }
+        else if (arg == "--hover")
+        {
+            options.hover = args[++i];
+        }
+        else if (arg == "--menu")
+        {
+            options.menu = args[++i];
+        }
+        else if (arg == "--entry")
+        {
+            options.entry = args[++i];
+        }
+        else if (arg == "--type")
+        {
+            options.typed = args[++i];
+            options.haveTyped = true;
+        }
         else if (arg == "--help" || arg == "-h")
         {
             printUsage();
@@ -137,6 +171,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
         printUsage();
         return badInput("--out FILE.png is required");
     }
+    if (options.haveTyped && options.entry.isEmpty())
+        return badInput("--type needs --entry ID");
     return 0;
 }
 
@@ -283,6 +319,70 @@ juce::Image withDialogOver(const juce::Image& editorImage, juce::Component& dial
 
 int render(const Options& options, DialogScene& scene);
 
+juce::Component* controlFor(KarunPanel& panel, const juce::String& id)
+{
+    auto* control = panel.findChildWithID(id);
+    if (control == nullptr)
+        badInput("no control for " + id);
+    return control;
+}
+
+// Puts the panel into the state the options ask for: a focused control, a hint, an open menu or field.
+bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
+{
+    auto& panel = editor.getPanel();
+    if (options.focus.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.focus);
+        if (control == nullptr)
+            return false;
+        // The editor has no window here to take the focus from; the control draws what Tab brings.
+        control->focusGained(juce::Component::focusChangedByTabKey);
+    }
+    if (options.hover.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.hover);
+        if (control == nullptr)
+            return false;
+        const auto centre = control->getLocalBounds().toFloat().getCentre();
+        const auto now = juce::Time::getCurrentTime();
+        panel.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
+                                          0.0f, 0.0f, 0.0f, control, control, now, centre, now, 0, false));
+        juce::Thread::sleep(static_cast<int>(KarunPanel::kHintDelayMs) + 20);
+        panel.timerCallback();
+    }
+    if (options.menu.isNotEmpty())
+    {
+        auto* control = controlFor(panel, options.menu);
+        if (control == nullptr)
+            return false;
+        if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        {
+            badInput("--menu needs a display to place the menu on (run it under xvfb-run)");
+            return false;
+        }
+        panel.showControlMenu(*control, &panel); // scaled with the panel, as the window shows it
+    }
+    if (options.entry.isNotEmpty())
+    {
+        auto* anchor = panel.findChildWithID(options.entry);
+        if (anchor == nullptr && options.entry.endsWith("_ptime"))
+            anchor = panel.findChildWithID(options.entry.dropLastCharacters(5) + "penv");
+        if (anchor == nullptr || findParamIndex(options.entry.toRawUTF8()) < 0)
+        {
+            badInput("no typed entry for " + options.entry);
+            return false;
+        }
+        panel.openValueEntry(options.entry, *anchor);
+        if (options.haveTyped)
+        {
+            panel.getValueEntry().getField().setText(options.typed, false);
+            panel.commitValueEntry(options.typed);
+        }
+    }
+    return true;
+}
+
 int run(const Options& options)
 {
     DialogScene scene;
@@ -319,11 +419,15 @@ int render(const Options& options, DialogScene& scene)
     if (options.trigger)
         playOneKick(processor, panel);
 
+    if (!showControlState(*editor, options))
+        return kExitBadInput;
+
     juce::Component* dialogWindow = nullptr;
     if (options.dialog.isNotEmpty())
         dialogWindow = openDialog(options.dialog, processor, *editor, scene);
 
     auto image = editor->createComponentSnapshot(editor->getLocalBounds(), true, 1.0f);
+    juce::PopupMenu::dismissAllActiveMenus();
     if (dialogWindow != nullptr)
         image = withDialogOver(image, *dialogWindow, static_cast<float>(options.width) / karun::ui::kDesignWidth);
 
