@@ -1,5 +1,6 @@
 #include "ui/PluginEditor.h"
 
+#include "presets/EditHistory.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ArtworkTables.h"
 
@@ -30,8 +31,8 @@ juce::Point<int> initialEditorSize(std::optional<juce::Rectangle<int>> mainUserA
     return { static_cast<int>(karun::ui::kDesignWidth * s), static_cast<int>(karun::ui::kDesignHeight * s) };
 }
 
-KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& owner)
-    : juce::AudioProcessorEditor(owner), panel(owner)
+KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor(processorToEdit), owner(processorToEdit), panel(processorToEdit)
 {
     addAndMakeVisible(panel);
 
@@ -40,6 +41,10 @@ KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& owner)
                     kDesignHeightPixels * kMaxScaleLimit);
     getConstrainer()->setFixedAspectRatio(static_cast<double>(karun::ui::kDesignWidth) /
                                           static_cast<double>(karun::ui::kDesignHeight));
+
+    // Clicks anywhere on the panel give the editor the keyboard focus (the controls do not take it
+    // themselves), so that the undo keys reach it.
+    setWantsKeyboardFocus(true);
 
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
@@ -58,5 +63,23 @@ void KarunAudioProcessorEditor::resized()
     const float s = static_cast<float>(getWidth()) / karun::ui::kDesignWidth;
     panel.setTransform(juce::AffineTransform::scale(s, s));
     panel.setBounds(0, 0, kDesignWidthPixels, kDesignHeightPixels);
+}
+
+bool KarunAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    auto& history = owner.presets.history();
+    if (key == juce::KeyPress('z', command, 0))
+    {
+        history.undo();
+        return true;
+    }
+    if (key == juce::KeyPress('z', command | shift, 0) || key == juce::KeyPress('y', command, 0))
+    {
+        history.redo();
+        return true;
+    }
+    return false;
 }
 } // namespace karun

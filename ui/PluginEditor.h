@@ -18,15 +18,18 @@ juce::Point<int> initialEditorSize(std::optional<juce::Rectangle<int>> mainUserA
 class KarunAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    explicit KarunAudioProcessorEditor(KarunAudioProcessor& processor);
+    explicit KarunAudioProcessorEditor(KarunAudioProcessor& processorToEdit);
     ~KarunAudioProcessorEditor() override = default;
 
     void paint(juce::Graphics& g) override;
     void resized() override;
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); other keys go to the host.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     KarunPanel& getPanel() { return panel; }
 
 private:
+    KarunAudioProcessor& owner;
     KarunPanel panel;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessorEditor)
