@@ -6,7 +6,9 @@ endif()
 add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
 
 # The editor takes keys (undo, redo): without EDITOR_WANTS_KEYBOARD_FOCUS the macOS plug-in windows
-# ignore every key press. Elsewhere the editor gets the focus when clicked, as it wants it.
+# ignore every key press. Elsewhere a click gives one of its controls the focus, and keys rise from
+# there to the editor.
+
 # The manufacturer and plug-in codes, and the LV2 URI, identify saved projects in hosts: never
 # change them.
 set(KARUN_LV2_URI "urn:drevikaudio:karun")

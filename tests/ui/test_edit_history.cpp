@@ -166,6 +166,49 @@ TEST_F(EditHistoryFixture, KeysBubbleFromAFocusedControlToTheEditor)
     editor->removeFromDesktop();
 }
 
+// A click on a control, delivered as the window system delivers it to the window a plug-in wrapper
+// gives the editor, leaves the keyboard focus inside the editor, and the undo keys reach it from there
+// rather than stopping at the wrapper.
+TEST_F(EditHistoryFixture, AClickInTheHostsWindowGivesTheEditorTheKeys)
+{
+    juce::Component wrapper;
+    wrapper.setSize(editor->getWidth(), editor->getHeight());
+    wrapper.addAndMakeVisible(*editor);
+    wrapper.addToDesktop(0);
+    wrapper.setVisible(true);
+    auto* peer = wrapper.getPeer();
+    ASSERT_NE(peer, nullptr);
+    {
+        // Whether this display can focus a window at all.
+        juce::Component probe;
+        probe.setWantsKeyboardFocus(true);
+        probe.setBounds(0, 0, 10, 10);
+        wrapper.addAndMakeVisible(probe);
+        probe.grabKeyboardFocus();
+        const bool canFocus = probe.hasKeyboardFocus(false);
+        wrapper.removeChildComponent(&probe);
+        if (!canFocus)
+            GTEST_SKIP() << "no keyboard focus on this display";
+    }
+    auto* knob = child<Knob>("l1_tune");
+    ASSERT_NE(knob, nullptr);
+    setPlainValue(parameter("l1_tune"), 40.0f);
+    dragKnob("l1_tune");
+
+    const auto at = wrapper.getLocalPoint(knob, centreOf(*knob));
+    const auto now = juce::Time::currentTimeMillis();
+    const auto mouse = juce::MouseInputSource::InputSourceType::mouse;
+    peer->handleMouseEvent(mouse, at, juce::ModifierKeys::leftButtonModifier, juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, now);
+    peer->handleMouseEvent(mouse, at, {}, juce::MouseInputSource::defaultPressure,
+                           juce::MouseInputSource::defaultOrientation, now + 10);
+    EXPECT_TRUE(editor->hasKeyboardFocus(true));
+    EXPECT_TRUE(peer->handleKeyPress(undoKey));
+    EXPECT_FLOAT_EQ(plainValue("l1_tune"), 40.0f);
+    wrapper.removeFromDesktop();
+    wrapper.removeChildComponent(editor.get());
+}
+
 TEST_F(EditHistoryFixture, AnEqHandleDragIsOneStep)
 {
     auto& eq = eqDisplay();
@@ -349,5 +392,54 @@ TEST_F(EditHistoryCaption, UndoingALoadOverAPresetThatIsNowGoneKeepsItsNameAsNot
         EXPECT_EQ(caption(), c.caption) << c.what;
         EXPECT_EQ(processor->getCurrentProgram(), c.program) << c.what;
         EXPECT_FALSE(processor->presets.soundIsEdited()) << c.what;
+    }
+}
+
+namespace
+{
+class EditHistoryBrowser : public PresetBrowserFixture
+{
+protected:
+    std::vector<float> hostValues()
+    {
+        std::vector<float> values;
+        for (auto* p : processor->getParameters())
+            values.push_back(p->getValue());
+        return values;
+    }
+};
+} // namespace
+
+// Each way the browser chooses a preset is one step back to the sound and program before it.
+TEST_F(EditHistoryBrowser, EveryPresetChoiceOfTheBrowserIsOneStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void()> choose;
+        int program;
+    };
+    const auto exported = presetFolder().getChildFile("exported.karunpreset");
+    const Case cases[] = {
+        { "factory menu item", [&] { browser->handlePresetMenuResult(presetMenuIds::kFactoryBase + 4); }, 4 },
+        { "user menu item", [&] { browser->handlePresetMenuResult(presetMenuIds::kUserBase + 2); }, 102 },
+        { "imported preset file", [&] { browser->fileChosen(presetMenuIds::kImportPreset, exported); }, 100 },
+    };
+    setPlain("l1_tune", 70.0f);
+    presets().storeToSlot(2, "SLOT 3");
+    ASSERT_TRUE(presets().exportPresetFile(exported));
+    for (const auto& c : cases)
+    {
+        presets().apply(9);
+        setPlain("l2_tune", 101.0f);
+        const auto before = hostValues();
+        const auto countBefore = presets().history().undoCount();
+        c.choose();
+        ASSERT_EQ(processor->getCurrentProgram(), c.program) << c.what;
+        EXPECT_EQ(presets().history().undoCount(), countBefore + 1) << c.what;
+        presets().history().undo();
+        EXPECT_EQ(hostValues(), before) << c.what;
+        EXPECT_EQ(processor->getCurrentProgram(), 9) << c.what;
+        presets().clearSlot(0); // the import's slot, free again for the next case
     }
 }
