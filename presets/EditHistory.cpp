@@ -79,6 +79,12 @@ void EditHistory::finishEdit()
         push(std::move(step));
 }
 
+void EditHistory::closeEdit()
+{
+    if (!edit.empty())
+        finishEdit();
+}
+
 void EditHistory::push(Step step)
 {
     undoSteps.push_back(std::move(step));
@@ -98,8 +104,7 @@ std::vector<float> EditHistory::currentValues() const
 
 void EditHistory::recordLoad(const std::function<void()>& load)
 {
-    if (!edit.empty())
-        finishEdit();
+    closeEdit();
     Step step;
     const auto before = currentValues();
     step.captionBefore = library.captionState();
@@ -133,8 +138,7 @@ void EditHistory::replay(const Step& step, bool forward)
 
 void EditHistory::undo()
 {
-    if (!edit.empty())
-        finishEdit();
+    closeEdit();
     if (undoSteps.empty())
         return;
     auto step = std::move(undoSteps.back());
@@ -145,8 +149,7 @@ void EditHistory::undo()
 
 void EditHistory::redo()
 {
-    if (!edit.empty())
-        finishEdit();
+    closeEdit();
     if (redoSteps.empty())
         return;
     auto step = std::move(redoSteps.back());

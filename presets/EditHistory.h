@@ -44,6 +44,10 @@ public:
     void undo();
     void redo();
 
+    // Ends the edit in progress as it stands: its gestures' ends will never come (the editor that made
+    // them closes), and later edits must not wait for them.
+    void closeEdit();
+
     // Runs `load`, which chooses a preset, as one step restoring every value and the caption.
     void recordLoad(const std::function<void()>& load);
 

@@ -309,6 +309,24 @@ TEST_F(EditHistoryFixture, TheHistoryOutlivesTheEditor)
     EXPECT_FLOAT_EQ(plainValue("l1_tune"), 40.0f);
 }
 
+// A window closed in the middle of a drag never sees the drag end; the edits after it still make steps.
+TEST_F(EditHistoryFixture, ADragCutShortByClosingTheEditorDoesNotHoldUpLaterSteps)
+{
+    auto* knob = child<Knob>("l1_tune");
+    ASSERT_NE(knob, nullptr);
+    const auto left = juce::ModifierKeys::leftButtonModifier;
+    knob->mouseDown(mouseEventFor(*knob, centreOf(*knob), left));
+    knob->mouseDrag(mouseEventFor(*knob, centreOf(*knob).translated(0.0f, -60.0f), left, true));
+    editor.reset();
+    editor = std::make_unique<KarunAudioProcessorEditor>(*processor);
+
+    const float decay = plainValue("l2_decay");
+    dragKnob("l2_decay");
+    EXPECT_EQ(history().undoCount(), 2u);
+    press(undoKey);
+    EXPECT_FLOAT_EQ(plainValue("l2_decay"), decay);
+}
+
 TEST_F(EditHistoryFixture, TheHistoryKeepsTheLatestStepsUpToItsBound)
 {
     const auto count = EditHistory::kMaxSteps + 20;
