@@ -60,10 +60,6 @@ KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& proces
     getConstrainer()->setFixedAspectRatio(static_cast<double>(karun::ui::kDesignWidth) /
                                           static_cast<double>(karun::ui::kDesignHeight));
 
-    // Clicks anywhere on the panel give the editor the keyboard focus (the controls do not take it
-    // themselves), so that the undo keys reach it.
-    setWantsKeyboardFocus(true);
-
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
@@ -74,6 +70,8 @@ KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& proces
 
 KarunAudioProcessorEditor::~KarunAudioProcessorEditor()
 {
+    // A drag cut short by closing the window never ends its gesture.
+    owner.presets.history().closeEdit();
     // Only a size chosen here: opening at a project's own size leaves the user's default alone.
     if (getWidth() != openedWidth)
         writeEditorWidthSetting(clampEditorWidth(getWidth()));
