@@ -12,7 +12,7 @@ namespace karun
 struct CaptionState
 {
     int current = 0;
-    Preset entry; // the current entry as it was stored then
+    Preset entry; // the current user slot as it was stored then; empty for factory entries
     std::vector<float> namedValues;
     bool unstored = false;
     std::string unstoredName;

@@ -28,8 +28,9 @@ class PresetLibrary;
 class EditHistory : private juce::AudioProcessorParameter::Listener
 {
 public:
-    // Each step holds at most two values per parameter and two captions, about 1.5 kB: a bound of
-    // 200 keeps the history under 300 kB.
+    // A parameter edit takes tens of bytes; a preset load about 1.5 kB, up to some 12 kB where it
+    // leaves or reaches a user slot, whose values are kept to tell later whether the slot changed.
+    // 200 steps therefore stay under about 2.5 MB.
     static constexpr std::size_t kMaxSteps = 200;
 
     EditHistory(PresetLibrary& library, juce::AudioProcessorValueTreeState& tree);

@@ -347,7 +347,9 @@ CaptionState PresetLibrary::captionState() const
 {
     CaptionState state;
     state.current = current;
-    state.entry = get(state.current);
+    // Only a stored user slot can change under the caption (factory entries never do).
+    if (state.current >= kFirstUserIndex && !unstored)
+        state.entry = get(state.current);
     for (const auto& value : namedValues)
         state.namedValues.push_back(value.load());
     state.unstored = unstored;
