@@ -5,6 +5,10 @@ if(NOT EXISTS "${KARUN_JUCE_DIR}/CMakeLists.txt")
 endif()
 add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
 
+# The editor takes keys (undo, redo): without EDITOR_WANTS_KEYBOARD_FOCUS the macOS plug-in windows
+# ignore every key press. Elsewhere a click gives one of its controls the focus, and keys rise from
+# there to the editor.
+
 # The manufacturer and plug-in codes, and the LV2 URI, identify saved projects in hosts: never
 # change them.
 set(KARUN_LV2_URI "urn:drevikaudio:karun")
@@ -21,7 +25,7 @@ juce_add_plugin(KARUN
     NEEDS_MIDI_INPUT TRUE
     NEEDS_MIDI_OUTPUT FALSE
     IS_MIDI_EFFECT FALSE
-    EDITOR_WANTS_KEYBOARD_FOCUS FALSE
+    EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Instrument Drum
     COPY_PLUGIN_AFTER_BUILD FALSE)
 

@@ -1,5 +1,7 @@
 #include "PresetLibrary.h"
 
+#include "presets/EditHistory.h"
+
 #include "model/FactoryBank.h"
 #include "model/ParamTable.h"
 #include "model/SafeXml.h"
@@ -180,9 +182,12 @@ PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
 {
     for (const auto& paramRow : paramSpecs())
         tableParams.push_back(tree.getParameter(paramRow.id));
+    editHistory = std::make_unique<EditHistory>(*this, tree);
     loadUserBank();
     nameEntry(current);
 }
+
+PresetLibrary::~PresetLibrary() = default;
 
 const Preset& PresetLibrary::get(int index) const
 {
@@ -218,6 +223,8 @@ void PresetLibrary::apply(int index)
     current = index;
     const Preset& entry = get(index);
 
+    // The gestures below are the preset's, not edits of the user's.
+    const EditHistory::Ignore ignore(*editHistory);
     // Every parameter is written, so a preset defines the whole sound.
     for (const auto& paramRow : paramSpecs())
     {
@@ -247,6 +254,16 @@ void PresetLibrary::step(int delta)
             return;
         }
     }
+}
+
+void PresetLibrary::load(int index)
+{
+    editHistory->recordLoad([this, index] { apply(index); });
+}
+
+void PresetLibrary::loadStep(int delta)
+{
+    editHistory->recordLoad([this, delta] { step(delta); });
 }
 
 ParamValues PresetLibrary::captureValues() const
@@ -323,6 +340,33 @@ void PresetLibrary::restoreCurrent(int index)
 {
     current = juce::jlimit(0, kNumPrograms - 1, index);
     nameEntry(current);
+}
+
+CaptionState PresetLibrary::captionState() const
+{
+    CaptionState state;
+    state.current = current;
+    // Only a stored user slot can change under the caption (factory entries never do).
+    if (state.current >= kFirstUserIndex && !unstored)
+        state.entry = get(state.current);
+    for (const auto& value : namedValues)
+        state.namedValues.push_back(value.load());
+    state.unstored = unstored;
+    state.unstoredName = unstoredPresetName;
+    return state;
+}
+
+void PresetLibrary::restoreCaption(const CaptionState& state)
+{
+    current = juce::jlimit(0, kNumPrograms - 1, state.current);
+    for (std::size_t row = 0; row < namedValues.size() && row < state.namedValues.size(); ++row)
+        namedValues[row] = state.namedValues[row];
+    unstoredPresetName = state.unstoredName;
+    unstored = state.unstored;
+    // A deleted slot is not current, as after clearSlot.
+    if (current >= kFirstUserIndex && isSlotEmpty(current - kFirstUserIndex))
+        current = 0;
+    keepNameIfReplaced(state.current, state.entry);
 }
 
 void PresetLibrary::nameEntry(int index)
@@ -518,7 +562,7 @@ int PresetLibrary::importPresetFile(const juce::File& file, int slot)
     changed.set(static_cast<std::size_t>(slot));
     writeBank(changed);
     keepNameIfReplaced(named, before); // an import without values is not applied
-    apply(kFirstUserIndex + slot);
+    load(kFirstUserIndex + slot);
     return slot;
 }
 

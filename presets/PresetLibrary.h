@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Preset.h"
+#include "presets/CaptionState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,6 +12,8 @@
 
 namespace karun
 {
+class EditHistory;
+
 // The per-user folder that holds the user bank; created on demand.
 juce::File presetFolder();
 
@@ -30,11 +33,16 @@ class PresetLibrary
 {
 public:
     explicit PresetLibrary(juce::AudioProcessorValueTreeState& tree);
+    ~PresetLibrary();
 
     const Preset& get(int index) const;
     juce::String displayName(int index) const;
+    // Writes entry `index` into the tree; what a host's program change does. Not a step of the history.
     void apply(int index);
     void step(int delta);
+    // The editor's ways of choosing a preset: as apply and step, each one step of the history.
+    void load(int index);
+    void loadStep(int delta);
     ParamValues captureValues() const;
     void storeToSlot(int slot, const juce::String& name);
     void clearSlot(int slot);
@@ -66,6 +74,14 @@ public:
     juce::String unstoredName() const;
     // A restored state: `index` becomes current without applying it, and the caption names it.
     void restoreCurrent(int index);
+
+    CaptionState captionState() const;
+    // Back to a caption taken earlier. Where the slot it names no longer holds what it held then, the
+    // caption keeps that preset's name as not stored, as after a deletion or a replacing import.
+    void restoreCaption(const CaptionState& state);
+
+    // Undo and redo of the editor's edits and preset loads; lives as long as the library.
+    EditHistory& history() { return *editHistory; }
 
     juce::AudioProcessorValueTreeState& apvts;
     std::vector<Preset> factory;
@@ -108,5 +124,7 @@ private:
     std::vector<std::atomic<float>> namedValues;
     std::atomic<bool> unstored { false };
     std::string unstoredPresetName; // message thread only, like every slot change
+
+    std::unique_ptr<EditHistory> editHistory;
 };
 } // namespace karun

@@ -61,6 +61,9 @@ public:
     PresetLibrary presets;
     EngineMeters meters;
     std::atomic<bool> triggerPending { false };
+    // The editor's width as last shown, carried in the state so that a project reopens at its size;
+    // 0 while no editor was shown and the state named none. Written by the editor and the state restore.
+    std::atomic<int> editorWidth { 0 };
 
 private:
     void followHostTimeline();

@@ -1,5 +1,6 @@
 #include "model/SafeXml.h"
 #include "processor/PluginProcessor.h"
+#include "ui/EditorSize.h"
 
 #include <cmath>
 #include <optional>
@@ -11,6 +12,8 @@ namespace
 {
 const juce::Identifier kPresetIndex { "presetIndex" };
 const juce::Identifier kStateVersion { "stateVersion" };
+// Absent in states saved before the editor's size was kept; loaders that predate it ignore it.
+const juce::Identifier kEditorWidth { "editorWidth" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -103,6 +106,10 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
     auto state = apvts.copyState();
     state.setProperty(kPresetIndex, presets.current.load(), nullptr);
     state.setProperty(kStateVersion, kStateVersionNumber, nullptr);
+    if (const int width = editorWidth.load(); width > 0)
+        state.setProperty(kEditorWidth, width, nullptr);
+    else
+        state.removeProperty(kEditorWidth, nullptr);
     // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
     // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
     // gives the host back what it saw. Continuous values are exact in "value" already, and
@@ -129,6 +136,10 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     if (!tree.isValid())
         return;
     const auto targets = prepareRestoredTree(tree, apvts);
+    // Taken out of the tree: the live tree holds parameters, the size lives with the processor.
+    editorWidth =
+        tree.hasProperty(kEditorWidth) ? clampEditorWidth(readIntSafely(tree.getProperty(kEditorWidth).toString())) : 0;
+    tree.removeProperty(kEditorWidth, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {

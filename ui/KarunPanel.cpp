@@ -335,7 +335,7 @@ void KarunPanel::makeHotSpots()
             spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuMain, *presetHotSpot); };
             spot.onWheel = [this](int direction)
             {
-                processor.presets.step(direction);
+                processor.presets.loadStep(direction);
                 renderPreview();
             };
         }
@@ -344,7 +344,7 @@ void KarunPanel::makeHotSpots()
             const int direction = name == "next" ? 1 : -1;
             spot.onClick = [this, direction]
             {
-                processor.presets.step(direction);
+                processor.presets.loadStep(direction);
                 renderPreview();
             };
         }

@@ -1,19 +1,25 @@
 #include "ui/PluginEditor.h"
 
+#include "presets/EditHistory.h"
+#include "presets/UserSettings.h"
 #include "processor/PluginProcessor.h"
 #include "ui/ArtworkTables.h"
+#include "ui/EditorSize.h"
 
 namespace karun
 {
 namespace
 {
-constexpr float kMinScale = 0.5f;
+constexpr float kMinScale = static_cast<float>(kMinEditorWidth) / static_cast<float>(kDesignEditorWidth);
 constexpr float kMaxScale = 1.0f;
-constexpr int kMaxScaleLimit = 2;               // the artwork's own resolution
 constexpr float kFrameAllowanceHeight = 120.0f; // design units kept free for title bars and task bars
 constexpr float kFrameAllowanceWidth = 40.0f;
-constexpr int kDesignWidthPixels = static_cast<int>(karun::ui::kDesignWidth);
-constexpr int kDesignHeightPixels = static_cast<int>(karun::ui::kDesignHeight);
+
+juce::Point<int> sizeForWidth(int width)
+{
+    const int clamped = clampEditorWidth(width);
+    return { clamped, editorHeightForWidth(clamped) };
+}
 } // namespace
 
 juce::Point<int> initialEditorSize(std::optional<juce::Rectangle<int>> mainUserArea)
@@ -27,25 +33,48 @@ juce::Point<int> initialEditorSize(std::optional<juce::Rectangle<int>> mainUserA
             (static_cast<float>(mainUserArea->getWidth()) - kFrameAllowanceWidth) / karun::ui::kDesignWidth;
         s = juce::jlimit(kMinScale, kMaxScale, juce::jmin(sv, sh));
     }
-    return { static_cast<int>(karun::ui::kDesignWidth * s), static_cast<int>(karun::ui::kDesignHeight * s) };
+    // The clamp also catches the float scale of the smallest size, a hair below 6/7.
+    return sizeForWidth(static_cast<int>(karun::ui::kDesignWidth * s));
 }
 
-KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& owner)
-    : juce::AudioProcessorEditor(owner), panel(owner)
+juce::Point<int> openingEditorSize(int rememberedWidth, std::optional<int> defaultWidth,
+                                   std::optional<juce::Rectangle<int>> mainUserArea)
 {
+    if (rememberedWidth > 0)
+        return sizeForWidth(rememberedWidth);
+    if (defaultWidth.has_value())
+        return sizeForWidth(*defaultWidth);
+    return initialEditorSize(mainUserArea);
+}
+
+KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& processorToEdit)
+    : juce::AudioProcessorEditor(processorToEdit), owner(processorToEdit), panel(processorToEdit)
+{
+    // Read before the limits are set: setting them resizes the still empty editor, and resized() records.
+    const int rememberedWidth = owner.editorWidth.load();
     addAndMakeVisible(panel);
 
     setResizable(true, true);
-    setResizeLimits(kDesignWidthPixels / 2, kDesignHeightPixels / 2, kDesignWidthPixels * kMaxScaleLimit,
-                    kDesignHeightPixels * kMaxScaleLimit);
+    setResizeLimits(kMinEditorWidth, editorHeightForWidth(kMinEditorWidth), kMaxEditorWidth,
+                    editorHeightForWidth(kMaxEditorWidth));
     getConstrainer()->setFixedAspectRatio(static_cast<double>(karun::ui::kDesignWidth) /
                                           static_cast<double>(karun::ui::kDesignHeight));
 
     std::optional<juce::Rectangle<int>> userArea;
     if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
         userArea = display->userArea;
-    const auto size = initialEditorSize(userArea);
+    const auto size = openingEditorSize(rememberedWidth, readEditorWidthSetting(), userArea);
     setSize(size.x, size.y);
+    openedWidth = getWidth();
+}
+
+KarunAudioProcessorEditor::~KarunAudioProcessorEditor()
+{
+    // A drag cut short by closing the window never ends its gesture.
+    owner.presets.history().closeEdit();
+    // Only a size chosen here: opening at a project's own size leaves the user's default alone.
+    if (getWidth() != openedWidth)
+        writeEditorWidthSetting(clampEditorWidth(getWidth()));
 }
 
 void KarunAudioProcessorEditor::paint(juce::Graphics& g)
@@ -57,6 +86,25 @@ void KarunAudioProcessorEditor::resized()
 {
     const float s = static_cast<float>(getWidth()) / karun::ui::kDesignWidth;
     panel.setTransform(juce::AffineTransform::scale(s, s));
-    panel.setBounds(0, 0, kDesignWidthPixels, kDesignHeightPixels);
+    panel.setBounds(0, 0, kDesignEditorWidth, kDesignEditorHeight);
+    owner.editorWidth = clampEditorWidth(getWidth());
+}
+
+bool KarunAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
+{
+    const auto command = juce::ModifierKeys::commandModifier;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    auto& history = owner.presets.history();
+    if (key == juce::KeyPress('z', command, 0))
+    {
+        history.undo();
+        return true;
+    }
+    if (key == juce::KeyPress('z', command | shift, 0) || key == juce::KeyPress('y', command, 0))
+    {
+        history.redo();
+        return true;
+    }
+    return false;
 }
 } // namespace karun

@@ -389,12 +389,12 @@ void PresetBrowser::handlePresetMenuResult(int result)
 {
     if (result >= kFactoryBase && result < kFactoryBase + kNumFactoryPresets)
     {
-        presets.apply(result - kFactoryBase);
+        presets.load(result - kFactoryBase);
         presetsChanged();
     }
     else if (result >= kUserBase && result < kUserBase + kNumUserSlots)
     {
-        presets.apply(kFirstUserIndex + result - kUserBase);
+        presets.load(kFirstUserIndex + result - kUserBase);
         presetsChanged();
     }
     else if (result >= kImportPreset && result <= kExportBank)

@@ -1,8 +1,10 @@
 #include "ProcessorFixture.h"
 #include "common/AllocationCounter.h"
+#include "presets/EditHistory.h"
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace
@@ -227,4 +229,39 @@ TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
         EXPECT_EQ(allocations, 0) << channels << " channels" << (withTransport ? ", playing" : "") << ", blocks to "
                                   << longestBlock << " prepared for " << prepared;
     }
+}
+
+// The editor's undo history listens to every parameter; what reaches it from the audio thread (a host's
+// automation, set as the VST3 wrapper sets it there) must allocate nothing, with steps recorded or not.
+TEST_F(ProcessorTest, HostAutomationOnTheAudioThreadAllocatesNothingWithAHistory)
+{
+    processor->presets.load(3);
+    processor->presets.load(7);
+    processor->presets.history().undo();
+    ASSERT_TRUE(processor->presets.history().canUndo());
+    ASSERT_TRUE(processor->presets.history().canRedo());
+
+    processor->prepareToPlay(48000.0, 256);
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    auto& params = processor->getParameters();
+    long allocations = 0;
+    std::thread audio(
+        [&]
+        {
+            for (int block = 0; block < 100; ++block)
+            {
+                AllocationCounter counter;
+                auto* param = params[block % params.size()];
+                param->setValueNotifyingHost(static_cast<float>(block % 10) / 10.0f);
+                // A gesture started on the audio thread is no editor edit: ignored without allocating.
+                param->beginChangeGesture();
+                param->endChangeGesture();
+                processor->processBlock(buffer, midi);
+                allocations += counter.count();
+            }
+        });
+    audio.join();
+    EXPECT_EQ(allocations, 0);
+    EXPECT_EQ(processor->presets.history().undoCount(), 1u);
 }

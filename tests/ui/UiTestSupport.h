@@ -1,6 +1,7 @@
 #pragma once
 
 #include "common/HostParameters.h"
+#include "presets/UserSettings.h"
 #include "processor/PluginProcessor.h"
 #include "ui/PluginEditor.h"
 
@@ -42,6 +43,7 @@ protected:
     {
         editor.reset();
         processor.reset();
+        userSettingsFile().deleteFile(); // a resized editor's default size must not reach the next test
     }
 
     KarunPanel& panel() { return editor->getPanel(); }

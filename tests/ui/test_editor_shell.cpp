@@ -21,7 +21,8 @@ const ScreenCase screenCases[] = {
     { "laptop with offset user area", juce::Rectangle<int>(0, 32, 1366, 768), 1219, 648 },
     { "4k screen is capped at design size", juce::Rectangle<int>(0, 0, 3840, 2120), 1344, 714 },
     { "full HD fits at design size", juce::Rectangle<int>(0, 0, 1920, 1040), 1344, 714 },
-    { "tiny screen opens at half size", juce::Rectangle<int>(0, 0, 640, 480), 672, 357 },
+    { "tiny screen opens at the smallest size", juce::Rectangle<int>(0, 0, 640, 480), 1152, 612 },
+    { "1280 x 720 screen opens at the smallest size", juce::Rectangle<int>(0, 0, 1280, 680), 1152, 612 },
     { "no main display", std::nullopt, 1344, 714 },
 };
 } // namespace
@@ -38,10 +39,10 @@ TEST(EditorShell, InitialSizeFollowsTheMainDisplay)
 
 TEST(EditorShell, NarrowScreenLimitsByWidth)
 {
-    // 1000 x 1000: the height would allow 1.23, the width only (1000 - 40) / 1344.
-    const auto size = initialEditorSize(juce::Rectangle<int>(0, 0, 1000, 1000));
-    EXPECT_LE(size.x, 960);
-    EXPECT_GE(size.x, 959);
+    // 1300 x 1000: the height would allow 1.23, the width only (1300 - 40) / 1344.
+    const auto size = initialEditorSize(juce::Rectangle<int>(0, 0, 1300, 1000));
+    EXPECT_LE(size.x, 1260);
+    EXPECT_GE(size.x, 1259);
     EXPECT_NEAR(static_cast<double>(size.x) / size.y, 1344.0 / 714.0, 0.01);
 }
 
@@ -71,13 +72,13 @@ TEST_F(EditorFixture, ResizingScalesThePanelUniformlyAndKeepsTheAspect)
     EXPECT_EQ(panel().getBounds(), juce::Rectangle<int>(0, 0, 1344, 714));
     EXPECT_EQ(panel().getBoundsInParent(), juce::Rectangle<int>(0, 0, 2688, 1428));
 
-    // The limits hold: half to twice the design size.
+    // The limits hold: 6/7 of the design size to twice it.
     editor->setBoundsConstrained({ 0, 0, 5000, 3000 });
     EXPECT_EQ(editor->getWidth(), 2688);
     editor->setBoundsConstrained({ 0, 0, 300, 200 });
-    EXPECT_EQ(editor->getWidth(), 672);
-    EXPECT_EQ(editor->getHeight(), 357);
-    EXPECT_FLOAT_EQ(panel().getTransform().mat00, 0.5f);
+    EXPECT_EQ(editor->getWidth(), 1152);
+    EXPECT_EQ(editor->getHeight(), 612);
+    EXPECT_FLOAT_EQ(panel().getTransform().mat00, 6.0f / 7.0f);
 }
 
 TEST_F(EditorFixture, BackgroundIsDrawnAtFullDetailAtTwiceDesignSize)

@@ -33,7 +33,7 @@ inline const juce::Colour kAmber { 0xffffae22 };
 inline const juce::Colour kGreen { 0xff4dff78 };
 inline const juce::Colour kBlue { 0xff59a8ff };
 
-// Typical text heights in design units; they stay readable at half the design size.
+// Typical text heights in design units; they stay readable from the editor's smallest size up.
 inline constexpr float kLabelHeight = 12.0f;
 inline constexpr float kTitleHeight = 14.0f;
 inline constexpr float kSmallHeight = 10.0f;

@@ -4,6 +4,7 @@
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
 #include "ui/AudioDeviceNotice.h"
+#include "ui/EditorSize.h"
 #include "ui/PluginEditor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -32,9 +33,9 @@ namespace
 {
 using tools::kExitBadInput;
 using tools::kExitWriteFailed;
-constexpr int kDefaultWidth = 1344;
-constexpr int kMinWidth = 672; // the editor's resize limits
-constexpr int kMaxWidth = 2688;
+constexpr int kDefaultWidth = kDesignEditorWidth;
+constexpr int kMinWidth = kMinEditorWidth; // the editor's resize limits
+constexpr int kMaxWidth = kMaxEditorWidth;
 constexpr int kTimerTicks = 4; // enough for every LED and read-out to settle
 
 int badInput(const juce::String& message)
@@ -408,10 +409,9 @@ int render(const Options& options, DialogScene& scene)
     if (!tools::applyPresetAndSettings(processor, options.preset, options.sets, error))
         return badInput(error);
 
+    // Opens at that width as a project saved at it does, so the user's default size is neither read nor changed.
+    processor.editorWidth = options.width;
     auto editor = std::make_unique<KarunAudioProcessorEditor>(processor);
-    const int height =
-        juce::roundToInt(static_cast<double>(options.width) * karun::ui::kDesignHeight / karun::ui::kDesignWidth);
-    editor->setSize(options.width, height);
     editor->setVisible(true);
     auto& panel = editor->getPanel();
     for (int i = 0; i < kTimerTicks; ++i)

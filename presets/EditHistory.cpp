@@ -1,0 +1,160 @@
+#include "presets/EditHistory.h"
+
+#include "model/ParamTable.h"
+#include "presets/PresetLibrary.h"
+
+#include <algorithm>
+
+namespace karun
+{
+EditHistory::EditHistory(PresetLibrary& owner, juce::AudioProcessorValueTreeState& tree) : library(owner)
+{
+    for (const auto& paramRow : paramSpecs())
+    {
+        auto* param = tree.getParameter(paramRow.id);
+        if (param != nullptr)
+        {
+            const auto index = static_cast<std::size_t>(std::max(param->getParameterIndex(), 0));
+            if (rowByIndex.size() <= index)
+                rowByIndex.resize(index + 1);
+            rowByIndex[index] = params.size();
+            param->addListener(this);
+        }
+        params.push_back(param);
+    }
+}
+
+EditHistory::~EditHistory()
+{
+    for (auto* param : params)
+        if (param != nullptr)
+            param->removeListener(this);
+}
+
+void EditHistory::parameterGestureChanged(int parameterIndex, bool gestureIsStarting)
+{
+    if (!juce::MessageManager::existsAndIsCurrentThread() || parameterIndex < 0 ||
+        static_cast<std::size_t>(parameterIndex) >= rowByIndex.size())
+        return;
+    const auto row = rowByIndex[static_cast<std::size_t>(parameterIndex)];
+    if (!row.has_value())
+        return;
+    auto touch = std::find_if(edit.begin(), edit.end(), [&](const Touch& t) { return t.row == *row; });
+
+    if (gestureIsStarting)
+    {
+        if (ignoring.load() > 0)
+            return;
+        if (touch == edit.end())
+            edit.push_back({ *row, params[*row]->getValue(), true });
+        else if (!touch->open)
+            touch->open = true;
+        else
+            return; // a second begin without an end
+        ++openGestures;
+        return;
+    }
+
+    // An end closes a gesture the history saw begin, whatever happens meanwhile.
+    if (touch == edit.end() || !touch->open)
+        return;
+    touch->open = false;
+    if (--openGestures == 0)
+        finishEdit();
+}
+
+void EditHistory::finishEdit()
+{
+    Step step;
+    for (const auto& touch : edit)
+    {
+        const float after = params[touch.row]->getValue();
+        if (!juce::exactlyEqual(after, touch.before))
+            step.changes.push_back({ touch.row, touch.before, after });
+    }
+    edit.clear();
+    openGestures = 0;
+    // A click that moved nothing is no step.
+    if (!step.changes.empty())
+        push(std::move(step));
+}
+
+void EditHistory::closeEdit()
+{
+    if (!edit.empty())
+        finishEdit();
+}
+
+void EditHistory::push(Step step)
+{
+    undoSteps.push_back(std::move(step));
+    while (undoSteps.size() > kMaxSteps)
+        undoSteps.pop_front();
+    redoSteps.clear();
+}
+
+std::vector<float> EditHistory::currentValues() const
+{
+    std::vector<float> values(params.size(), 0.0f);
+    for (std::size_t row = 0; row < params.size(); ++row)
+        if (params[row] != nullptr)
+            values[row] = params[row]->getValue();
+    return values;
+}
+
+void EditHistory::recordLoad(const std::function<void()>& load)
+{
+    closeEdit();
+    Step step;
+    const auto before = currentValues();
+    step.captionBefore = library.captionState();
+    {
+        const Ignore ignore(*this);
+        load();
+    }
+    const auto after = currentValues();
+    step.captionAfter = library.captionState();
+    for (std::size_t row = 0; row < params.size(); ++row)
+        if (!juce::exactlyEqual(before[row], after[row]))
+            step.changes.push_back({ row, before[row], after[row] });
+    if (step.changes.empty() && step.captionBefore->sameCaption(*step.captionAfter))
+        return;
+    push(std::move(step));
+}
+
+void EditHistory::replay(const Step& step, bool forward)
+{
+    const Ignore ignore(*this);
+    for (const auto& change : step.changes)
+    {
+        auto* param = params[change.row];
+        param->beginChangeGesture();
+        param->setValueNotifyingHost(forward ? change.after : change.before);
+        param->endChangeGesture();
+    }
+    if (const auto& caption = forward ? step.captionAfter : step.captionBefore)
+        library.restoreCaption(*caption);
+}
+
+void EditHistory::undo()
+{
+    closeEdit();
+    if (undoSteps.empty())
+        return;
+    auto step = std::move(undoSteps.back());
+    undoSteps.pop_back();
+    replay(step, false);
+    redoSteps.push_back(std::move(step));
+}
+
+void EditHistory::redo()
+{
+    closeEdit();
+    if (redoSteps.empty())
+        return;
+    auto step = std::move(redoSteps.back());
+    redoSteps.pop_back();
+    replay(step, true);
+    undoSteps.push_back(std::move(step));
+}
+} // namespace karun

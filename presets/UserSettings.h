@@ -1,0 +1,18 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <optional>
+
+namespace karun
+{
+// The user's settings file, beside the user bank in the preset folder: what a new instance starts with.
+juce::File userSettingsFile();
+
+// The editor width last chosen by the user; none when the file or the entry is missing or unreadable.
+// Not clamped: the caller applies its own limits to what may come from anywhere.
+std::optional<int> readEditorWidthSetting();
+
+// Keeps every other entry of the file; a failed write is ignored.
+void writeEditorWidthSetting(int width);
+} // namespace karun
