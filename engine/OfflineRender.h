@@ -41,6 +41,25 @@ constexpr float kTailSilence = 1e-5f; // -100 dBFS
 constexpr double kTailQuietSeconds = 1.1;
 constexpr double kTailMaxSeconds = 10.0;
 
+// Takes a render's audio as it comes, run after run in timeline order, so that a long render never
+// has to be held in memory. `layers` are null unless captured.
+class OfflineSink
+{
+public:
+    virtual ~OfflineSink() = default;
+    // False stops the render.
+    virtual bool write(const float* left, const float* right, const std::array<const float*, kNumLayers>& layers,
+                       int numSamples) = 0;
+};
+
+// The streaming forms of the two renders below: the same samples, handed to `sink` block by block
+// (the tail rule holds back at most the quiet stretch it waits for, or the render's last
+// kTailMaxSeconds while voices still sound below the silence). They return the engine's output lag
+// in samples, or -1 when the sink refused a run.
+int renderOfflineTo(const EngineParams& params, const OfflineSettings& settings, int64_t totalSamples,
+                    OfflineSink& sink);
+int renderToTailEndTo(const EngineParams& params, const OfflineSettings& settings, OfflineSink& sink);
+
 // `totalSamples` of the timeline from 0.
 OfflineAudio renderOffline(const EngineParams& params, const OfflineSettings& settings, int64_t totalSamples);
 

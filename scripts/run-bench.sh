@@ -10,3 +10,16 @@ for bench in "$build"/bench/karun_bench_*; do
     "${headless[@]}" "$bench" --benchmark_repetitions=5 \
         --benchmark_report_aggregates_only=true ${BENCH_ARGS:-}
 done
+
+# karun-render streams to its file: its peak memory must not grow with the length rendered.
+render="$build/tools/karun-render"
+if [ -x "$render" ]; then
+    echo "== karun-render peak memory"
+    for seconds in 10 60; do
+        python3 - "$render" "$seconds" "$scratch/render.wav" <<'PY'
+import resource, subprocess, sys
+subprocess.run([sys.argv[1], "--preset", "0", "--length", sys.argv[2], "--out", sys.argv[3]], check=True)
+print(f"render_{sys.argv[2]}s max_rss_mb {resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss / 1024:.1f}")
+PY
+    done
+fi

@@ -101,3 +101,62 @@ TEST(OfflineRender, AKickSampleIsTheTimelineRenderWithoutTheLag)
         EXPECT_EQ(fixed.right, timeline.right) << rate;
     }
 }
+
+namespace
+{
+// Records how a streamed render arrives; refuses from run `refuseAt` on.
+struct RecordingSink final : OfflineSink
+{
+    bool write(const float* left, const float*, const std::array<const float*, kNumLayers>& layers,
+               int numSamples) override
+    {
+        if (runs.size() == refuseAt)
+            return false;
+        runs.push_back(numSamples);
+        samples.insert(samples.end(), left, left + numSamples);
+        layersGiven = layers[0] != nullptr;
+        return true;
+    }
+    std::vector<int> runs;
+    std::vector<float> samples;
+    size_t refuseAt = SIZE_MAX;
+    bool layersGiven = false;
+};
+} // namespace
+
+TEST(OfflineRender, AStreamedRenderArrivesInBoundedRunsWithTheSameSamples)
+{
+    EngineParams echo = kickDefaults();
+    echo.stWet = 1.0f;
+    echo.stTime = 1000.0f;
+    echo.stFeedback = 0.5f;
+    OfflineSettings settings;
+    settings.blockSize = 256;
+    settings.captureLayers = true;
+    settings.triggers.clear();
+    for (int64_t t = 0; t < 20 * static_cast<int64_t>(kRate); t += 3 * static_cast<int64_t>(kRate) / 2)
+        settings.triggers.push_back({ t, 36 });
+
+    RecordingSink fixed;
+    const int64_t length = 25 * static_cast<int64_t>(kRate);
+    EXPECT_EQ(renderOfflineTo(echo, settings, length, fixed), latencyAt(kRate));
+    EXPECT_EQ(fixed.samples, renderOffline(echo, settings, length).left);
+    EXPECT_TRUE(fixed.layersGiven);
+    EXPECT_TRUE(std::all_of(fixed.runs.begin(), fixed.runs.end(), [](int n) { return n <= 256; }))
+        << "a fixed length is handed on block by block";
+
+    RecordingSink tail;
+    EXPECT_EQ(renderToTailEndTo(echo, settings, tail), latencyAt(kRate));
+    EXPECT_EQ(tail.samples, renderToTailEnd(echo, settings).left);
+    // The tail rule holds back only the quiet stretch it waits through, never the whole render.
+    const int bound = static_cast<int>(std::ceil(kTailQuietSeconds * kRate)) + 256;
+    EXPECT_GT(tail.runs.size(), 100u);
+    EXPECT_LE(*std::max_element(tail.runs.begin(), tail.runs.end()), bound);
+
+    RecordingSink refusing;
+    refusing.refuseAt = 3;
+    EXPECT_EQ(renderOfflineTo(echo, settings, length, refusing), -1);
+    EXPECT_EQ(refusing.runs.size(), 3u) << "the render stops at the refusal";
+    refusing.runs.clear();
+    EXPECT_EQ(renderToTailEndTo(echo, settings, refusing), -1);
+}

@@ -37,34 +37,98 @@ int badInput(const juce::String& message)
     return kExitBadInput;
 }
 
-bool writeWav(const juce::File& file, double rate, const std::vector<const std::vector<float>*>& channels)
+// One WAV file written as the render streams in: beside its target first, moved into place when
+// complete, so a failure leaves nothing behind.
+class WavTarget
 {
-    // Written beside the target and moved into place, so a failure leaves nothing behind.
-    const auto temp = file.getSiblingFile("." + file.getFileName() + ".part");
-    bool ok = false;
+public:
+    WavTarget(const juce::File& target, double rate, int channels)
+        : file(target), temp(target.getSiblingFile("." + target.getFileName() + ".part"))
     {
         auto stream = temp.createOutputStream();
         if (stream == nullptr)
-            return false;
+            return;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(
-            wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels.size()), kWavBits, {}, 0));
+        writer.reset(wav.createWriterFor(stream.get(), rate, static_cast<unsigned int>(channels), kWavBits, {}, 0));
         if (writer != nullptr)
-        {
             stream.release(); // the writer owns it now
-            std::vector<const float*> pointers;
-            for (const auto* c : channels)
-                pointers.push_back(c->data());
-            ok = writer->writeFromFloatArrays(pointers.data(), static_cast<int>(pointers.size()),
-                                              static_cast<int>(channels.front()->size()));
-            ok = writer->flush() && ok;
-        }
     }
-    ok = ok && temp.moveFileTo(file);
-    if (!ok)
-        temp.deleteFile();
-    return ok;
-}
+
+    ~WavTarget()
+    {
+        writer.reset();
+        if (!finished)
+            temp.deleteFile();
+    }
+
+    WavTarget(const WavTarget&) = delete;
+    WavTarget& operator=(const WavTarget&) = delete;
+
+    bool write(const float* const* channels, int channelCount, int numSamples)
+    {
+        return writer != nullptr && writer->writeFromFloatArrays(channels, channelCount, numSamples);
+    }
+
+    bool finish()
+    {
+        if (writer == nullptr || !writer->flush())
+            return false;
+        writer.reset();
+        finished = temp.moveFileTo(file);
+        return finished;
+    }
+
+    const juce::File file;
+
+private:
+    const juce::File temp;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    bool finished = false;
+};
+
+// Streams the mix, and each layer when asked for, into its file; remembers which file failed.
+class FileSink final : public OfflineSink
+{
+public:
+    FileSink(const juce::File& mixFile, const std::vector<juce::File>& layerFiles, double rate)
+    {
+        targets.push_back(std::make_unique<WavTarget>(mixFile, rate, 2));
+        for (const auto& f : layerFiles)
+            targets.push_back(std::make_unique<WavTarget>(f, rate, 1));
+    }
+
+    bool write(const float* left, const float* right, const std::array<const float*, kNumLayers>& layers,
+               int numSamples) override
+    {
+        const float* mix[] { left, right };
+        if (!targets[0]->write(mix, 2, numSamples))
+            return fail(0);
+        for (size_t k = 1; k < targets.size(); ++k)
+            if (!targets[k]->write(&layers[k - 1], 1, numSamples))
+                return fail(k);
+        return true;
+    }
+
+    // Moves every file into place; false names the one that failed in `failedFile`.
+    bool finish()
+    {
+        for (size_t k = 0; k < targets.size(); ++k)
+            if (!targets[k]->finish())
+                return fail(k);
+        return true;
+    }
+
+    juce::File failedFile;
+
+private:
+    bool fail(size_t k)
+    {
+        failedFile = targets[k]->file;
+        return false;
+    }
+
+    std::vector<std::unique_ptr<WavTarget>> targets;
+};
 
 bool folderWritable(const juce::File& file)
 {
@@ -144,20 +208,14 @@ int renderMain(int argc, char* argv[])
     for (const auto& t : o.triggers)
         settings.triggers.push_back({ static_cast<int64_t>(t.position), static_cast<int32_t>(t.note) });
     const EngineParams params = processor.getEngineParams();
-    const auto track = o.toTailEnd ? renderToTailEnd(params, settings)
-                                   : renderOffline(params, settings, std::llround(o.lengthSeconds * o.rate));
-
-    if (!writeWav(outFile, o.rate, { &track.left, &track.right }))
+    FileSink sink(outFile, layerFiles, o.rate);
+    const int latency = o.toTailEnd ? renderToTailEndTo(params, settings, sink)
+                                    : renderOfflineTo(params, settings, std::llround(o.lengthSeconds * o.rate), sink);
+    if (latency < 0 || !sink.finish())
     {
-        std::cerr << "karun-render: writing " << outFile.getFullPathName() << " failed" << std::endl;
+        std::cerr << "karun-render: writing " << sink.failedFile.getFullPathName() << " failed" << std::endl;
         return kExitWriteFailed;
     }
-    for (size_t k = 0; k < layerFiles.size(); ++k)
-        if (!writeWav(layerFiles[k], o.rate, { &track.layers[k] }))
-        {
-            std::cerr << "karun-render: writing " << layerFiles[k].getFullPathName() << " failed" << std::endl;
-            return kExitWriteFailed;
-        }
     return 0;
 }
 } // namespace karun
