@@ -15,7 +15,7 @@ VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
     VoiceBlock::Clip c;
     c.on = amount > kClipThreshold;
     c.k = 1.0f + kClipCurve * amount * amount;
-    c.norm = std::tanh(c.k);
+    c.norm = dsp::fastTanh(c.k);
     c.power = powerPerDrive * amount;
     return c;
 }
@@ -23,7 +23,7 @@ VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
 // dsp::softClip with tanh(k) computed once per block.
 inline float clip(const VoiceBlock::Clip& c, float x)
 {
-    return c.on ? std::tanh(c.k * x) / c.norm : x;
+    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
 }
 
 // env^power; an exponent of exactly 0 always gives 1, so the call is skipped.

@@ -177,7 +177,7 @@ private:
         const float au = std::fabs(u);
         if (au > kClipKnee)
         {
-            const float shaped = kClipKnee + kClipSpan * std::tanh((au - kClipKnee) / kClipSpan);
+            const float shaped = kClipKnee + kClipSpan * dsp::fastTanh((au - kClipKnee) / kClipSpan);
             u = u > 0.0f ? shaped : -shaped;
         }
         return u * ceiling;

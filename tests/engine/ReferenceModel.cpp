@@ -12,7 +12,7 @@ namespace
 {
 float clip(const VoiceBlock::Clip& c, float x)
 {
-    return c.on ? std::tanh(c.k * x) / c.norm : x;
+    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
 }
 
 float envelopePower(float env, float power)
