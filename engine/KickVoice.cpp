@@ -1,4 +1,5 @@
 #include "KickVoice.h"
+#include "StageMath.h"
 #include "VoiceShape.h"
 
 #include <algorithm>
@@ -118,6 +119,9 @@ void KickVoice::clear()
     noiseFilter2 = dsp::Svf {};
     noiseFilter2.c.k = kNoiseFilterDamping;
     noiseFilter3 = noiseFilter2;
+    noiseCutoff2 = 0.0f;
+    noiseRate2 = 0.0f;
+    noiseFilter2Designed = false;
     noiseState = kClearedNoiseState;
     noteRatio = 1.0f;
     ratio = 1.0f;
@@ -229,8 +233,15 @@ void KickVoice::beginBlock(const VoiceBlock& b)
             s.a[i] = 0.0f;
             continue;
         }
-        const float cutoff = kNoiseCutoffPerHz2 * s.f[i];
-        dsp::designSvf(noiseFilter2, cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2, kNoiseQ2, fs);
+        float cutoff = kNoiseCutoffPerHz2 * s.f[i];
+        cutoff = cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2;
+        if (!noiseFilter2Designed || !sameBits(cutoff, noiseCutoff2) || !sameBits(fs, noiseRate2))
+        {
+            dsp::designSvf(noiseFilter2, cutoff, kNoiseQ2, fs);
+            noiseCutoff2 = cutoff;
+            noiseRate2 = fs;
+            noiseFilter2Designed = true;
+        }
         const float burst = dsp::svfStep(noiseFilter2, in.noise2[i]).band;
         const float decay = std::exp(-t[i] / kBurstSeconds2);
         burstGone = !(decay > 0.0f);
