@@ -180,6 +180,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     return m;
 }
 
+// The pitch sweeps take exp2 for pow(2, x): the same value for every float here, at lower cost.
 [[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
                                                          float* v1)
 {
@@ -188,7 +189,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     for (int i = 0; i < m; ++i)
         s.a[i] = std::exp(-t[i] / b.ptime1);
     for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune1 * std::pow(2.0f, s.a[i] * b.penv1 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune1 * std::exp2(s.a[i] * b.penv1 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[0], s.f[i] / fs);
@@ -219,7 +220,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     for (int i = 0; i < m; ++i)
         s.a[i] = std::exp(-t[i] / b.ptime2);
     for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune2 * std::pow(2.0f, s.a[i] * b.penv2 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune2 * std::exp2(s.a[i] * b.penv2 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[1], s.f[i] / fs);

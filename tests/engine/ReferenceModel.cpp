@@ -29,7 +29,7 @@ void advancePhase(double& phase, float increment)
 
 float sweptFrequency(float ratio, float tune, float t, float ptime, float penv)
 {
-    return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
+    return ratio * tune * std::exp2(std::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
 } // namespace
 

@@ -254,6 +254,21 @@ TEST(Dsp, FastTanhStaysWithinTwoUlpOfStdEverywhere)
     EXPECT_LE(worst, 2) << "at " << worstAt;
 }
 
+// The pitch sweeps compute 2^(a·penv/12) with exp2 in place of pow(2, x), for a in (0, 1] and a
+// pitch envelope of 0..48 semitones: both must give the same bits over [0, 4].
+TEST(Dsp, Exp2GivesPowOfTwoBitForBitOverThePitchSweeps)
+{
+    int differing = 0;
+    float first = 0.0f;
+    for (uint32_t bits = 0; bits <= floatBits(4.0f); bits += 37)
+    {
+        const float x = bitsFloat(bits);
+        if (floatBits(std::exp2(x)) != floatBits(std::pow(2.0f, x)) && differing++ == 0)
+            first = x;
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+}
+
 TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
