@@ -168,6 +168,20 @@ inline float fastTanh(float x)
     return std::copysign(static_cast<float>(r), x);
 }
 
+// 10^y for the gain of a reduction in dB (y = -dB/20). Where pow(10, y) rounds to exactly 1 it
+// returns 1 without a call: that is every y in [kUnityFrom, kUnityTo], which holds the long
+// release tail of a compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within
+// 1 ulp of pow over the range a gain reduction uses, at half the cost.
+inline float exp10Gain(float y)
+{
+    constexpr float kUnityFrom = -1.29e-8f;
+    constexpr float kUnityTo = 2.58e-8f;
+    constexpr double kLog2Of10 = 3.321928094887362;
+    if (y >= kUnityFrom && y <= kUnityTo)
+        return 1.0f;
+    return static_cast<float>(std::exp2(static_cast<double>(y) * kLog2Of10));
+}
+
 inline float softClip(float x, float amount)
 {
     if (amount <= 0.0005f)

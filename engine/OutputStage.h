@@ -121,7 +121,7 @@ struct OutputStage
         compReduction = (gr > compReduction ? compAttack : compRelease) * (compReduction - gr) + gr;
         figures.compReduction = std::max(figures.compReduction, compReduction);
 
-        const float g = std::pow(10.0f, -compReduction * kDbToExponent);
+        const float g = dsp::exp10Gain(-compReduction * kDbToExponent);
         L = g * makeupGain * L * driveGain;
         R = g * makeupGain * R * driveGain;
         figures.limiterDrive = std::max(figures.limiterDrive, std::max(std::fabs(L), std::fabs(R)));

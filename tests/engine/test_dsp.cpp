@@ -269,6 +269,40 @@ TEST(Dsp, Exp2GivesPowOfTwoBitForBitOverThePitchSweeps)
     EXPECT_EQ(differing, 0) << "first at " << first;
 }
 
+// The compressor's gain 10^(-dB/20) for a reduction of 0 to 200 dB: every float near the unity
+// band's edges and a stride over the rest, against pow; in the unity band it must be exactly 1.
+TEST(Dsp, Exp10GainStaysWithinOneUlpOfPow)
+{
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    const auto check = [&](float y)
+    {
+        const float got = dsp::exp10Gain(y);
+        const float want = std::pow(10.0f, y);
+        const int64_t d = ulpDistance(got, want);
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = y;
+        }
+        if (floatBits(want) == floatBits(1.0f))
+        {
+            ASSERT_EQ(floatBits(got), floatBits(1.0f)) << y;
+        }
+    };
+    for (const float edge : { -1.29e-8f, 2.58e-8f })
+        for (uint32_t bits = floatBits(edge) - 100000; bits <= floatBits(edge) + 100000; ++bits)
+            check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(-0.0f); bits <= floatBits(-10.0f); bits += 53)
+        check(bitsFloat(bits));
+    for (uint32_t bits = 0; bits <= floatBits(1e-6f); bits += 53)
+        check(bitsFloat(bits));
+    EXPECT_LE(worst, 1) << "at " << worstAt;
+    EXPECT_EQ(dsp::exp10Gain(0.0f), 1.0f);
+    EXPECT_EQ(dsp::exp10Gain(-0.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(dsp::exp10Gain(std::numeric_limits<float>::quiet_NaN())));
+}
+
 TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
