@@ -110,7 +110,8 @@ inline float biquadStep(Biquad& q, float x)
 // Low shelf, low-mid peak, high-mid peak, high shelf, applied in that order.
 struct EqBandSet
 {
-    Biquad bands[4];
+    static constexpr int kNumBands = 4;
+    Biquad bands[kNumBands];
 
     float process(float x)
     {

@@ -102,11 +102,43 @@ struct OutputStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // One sample through the whole section.
     void process(float& L, float& R)
     {
         L = eq[0].process(L);
         R = eq[1].process(R);
+        processDynamics(L, R);
+    }
 
+    // n samples, the same values as n calls of process: the EQ goes band by band over the run
+    // (each sample still passes the bands in order), with both channels' sections side by side,
+    // so that consecutive samples do not wait for the whole cascade.
+    void processRun(float* L, float* R, int n)
+    {
+        for (int k = 0; k < dsp::EqBandSet::kNumBands; ++k)
+        {
+            dsp::Biquad l = eq[0].bands[k];
+            dsp::Biquad r = eq[1].bands[k];
+            for (int j = 0; j < n; ++j)
+            {
+                L[j] = dsp::biquadStep(l, L[j]);
+                R[j] = dsp::biquadStep(r, R[j]);
+            }
+            eq[0].bands[k] = l;
+            eq[1].bands[k] = r;
+        }
+        for (int j = 0; j < n; ++j)
+            processDynamics(L[j], R[j]);
+    }
+
+    float linearCeiling() const { return ceiling; }
+    float rmsL() const { return std::sqrt(meanSquare[0]); }
+    float rmsR() const { return std::sqrt(meanSquare[1]); }
+
+private:
+    // Comp, limiter drive and soft clip, Limiter, Master and the meters, after the EQ.
+    void processDynamics(float& L, float& R)
+    {
         const float detector = std::max(std::fabs(L), std::fabs(R));
         float gr = 0.0f;
         // Well below the knee the static curve is 0 whatever the exact level: skip the log there.
@@ -159,11 +191,6 @@ struct OutputStage
         meanSquare[1] = meanSquare[1] + (R * R - meanSquare[1]) * meterStep;
     }
 
-    float linearCeiling() const { return ceiling; }
-    float rmsL() const { return std::sqrt(meanSquare[0]); }
-    float rmsR() const { return std::sqrt(meanSquare[1]); }
-
-private:
     static constexpr float kKneeHalfDb = 3.0f; // 6 dB soft knee
     static constexpr float kKneeDivisor = 12.0f;
     static constexpr float kDbToExponent = 0.05f;
