@@ -169,6 +169,19 @@ inline float fastTanh(float x)
     return std::copysign(static_cast<float>(r), x);
 }
 
+// std::round (halves away from zero) without the library call the baseline instruction set needs:
+// the same result for every float, -0 and NaN included. From 2^23 up every float is an integer.
+inline float roundHalfAway(float x)
+{
+    constexpr float kAllIntegral = 8388608.0f;
+    if (!(std::fabs(x) < kAllIntegral))
+        return x;
+    float t = static_cast<float>(static_cast<int32_t>(x)); // toward zero, exact here
+    if (std::fabs(x - t) >= 0.5f)
+        t += x < 0.0f ? -1.0f : 1.0f;
+    return std::copysign(t, x);
+}
+
 // 10^y for the gain of a reduction in dB (y = -dB/20). Where pow(10, y) rounds to exactly 1 it
 // returns 1 without a call: that is every y in [kUnityFrom, kUnityTo], which holds the long
 // release tail of a compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within

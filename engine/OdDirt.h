@@ -97,8 +97,8 @@ struct DirtStage
         }
         if (crush)
         {
-            L = std::round(L * quantScale) / quantScale;
-            R = std::round(R * quantScale) / quantScale;
+            L = dsp::roundHalfAway(L * quantScale) / quantScale;
+            R = dsp::roundHalfAway(R * quantScale) / quantScale;
         }
         if (filterActive)
         {

@@ -303,6 +303,30 @@ TEST(Dsp, Exp10GainStaysWithinOneUlpOfPow)
     EXPECT_TRUE(std::isnan(dsp::exp10Gain(std::numeric_limits<float>::quiet_NaN())));
 }
 
+// Dirt's crush rounds with roundHalfAway in place of std::round: every float up to 2^24 in
+// magnitude (exhaustively around the halves of small integers, every 29th elsewhere), both signs.
+TEST(Dsp, RoundHalfAwayMatchesStdRoundBitForBit)
+{
+    int differing = 0;
+    float first = 0.0f;
+    const auto check = [&](float x)
+    {
+        for (const float v : { x, -x })
+            if (floatBits(dsp::roundHalfAway(v)) != floatBits(std::round(v)) && differing++ == 0)
+                first = v;
+    };
+    for (uint32_t bits = 0; bits <= floatBits(16777216.0f); bits += 29)
+        check(bitsFloat(bits));
+    for (float half = 0.5f; half < 64.0f; half += 1.0f)
+        for (uint32_t bits = floatBits(half) - 64; bits <= floatBits(half) + 64; ++bits)
+            check(bitsFloat(bits));
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const float v : { kInf, std::numeric_limits<float>::max(), 0.49999997f, 8388607.5f })
+        check(v);
+    EXPECT_EQ(differing, 0) << "first at " << first;
+    EXPECT_TRUE(std::isnan(dsp::roundHalfAway(std::numeric_limits<float>::quiet_NaN())));
+}
+
 TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
