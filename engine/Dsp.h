@@ -17,6 +17,14 @@ inline float gainToDb(float x)
     return x > 1e-9f ? 20.0f * std::log10(x) : -180.0f;
 }
 
+// gainToDb through log2 in double, rounded once: within 2 ulp of it, for the compressor's
+// detector, which needs it every sample while the level is near or over the threshold.
+inline float gainToDbFast(float x)
+{
+    constexpr double kDbPerOctave = 6.020599913279624; // 20·log10(2)
+    return x > 1e-9f ? static_cast<float>(std::log2(static_cast<double>(x)) * kDbPerOctave) : -180.0f;
+}
+
 struct SvfCoeffs
 {
     float g = 0.0f;

@@ -144,7 +144,7 @@ private:
         // Well below the knee the static curve is 0 whatever the exact level: skip the log there.
         if (!(detector < belowKneePeak))
         {
-            const float over = dsp::gainToDb(detector) - compThresh;
+            const float over = dsp::gainToDbFast(detector) - compThresh;
             if (over > kKneeHalfDb)
                 gr = compSlope * over;
             else if (over > -kKneeHalfDb)

@@ -327,6 +327,32 @@ TEST(Dsp, RoundHalfAwayMatchesStdRoundBitForBit)
     EXPECT_TRUE(std::isnan(dsp::roundHalfAway(std::numeric_limits<float>::quiet_NaN())));
 }
 
+// The compressor's detector level in dB: every 31st float from the -180 dB floor to +120 dB,
+// every float around 1 (0 dB, where the result changes sign), against gainToDb.
+TEST(Dsp, GainToDbFastStaysWithinTwoUlpOfGainToDb)
+{
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    const auto check = [&](float x)
+    {
+        const float got = dsp::gainToDbFast(x);
+        const int64_t d = ulpDistance(got, dsp::gainToDb(x));
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = x;
+        }
+    };
+    for (uint32_t bits = floatBits(1e-10f); bits <= floatBits(1e6f); bits += 31)
+        check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(1.0f) - 200000; bits <= floatBits(1.0f) + 200000; ++bits)
+        check(bitsFloat(bits));
+    EXPECT_LE(worst, 2) << "at " << worstAt;
+    EXPECT_EQ(dsp::gainToDbFast(1.0f), 0.0f);
+    EXPECT_EQ(dsp::gainToDbFast(0.0f), -180.0f);
+    EXPECT_EQ(dsp::gainToDbFast(1e-9f), -180.0f);
+}
+
 TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
 {
     constexpr float kInf = std::numeric_limits<float>::infinity();
