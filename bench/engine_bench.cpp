@@ -59,7 +59,8 @@ EngineParams programParams(size_t index)
 }
 
 // The factory program that costs the most to render, found by measuring all of them (one kick,
-// 1 s at 48 kHz / 512): the drives and soft clips on every layer and in the chain.
+// 1 s at 48 kHz / 512): drive on all three layers, FUZZ overdrive, crush and rate reduction,
+// Rumble, widener and delay, a compressor that works throughout, the limiter's soft clip.
 constexpr size_t kHeavyProgram = 20;
 
 // Renders kAudioSeconds per iteration in `block`-sample blocks, with kicks at the given times.
