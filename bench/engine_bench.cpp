@@ -240,8 +240,10 @@ void math_floor(benchmark::State& state)
     state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 
-// Library math calls per output sample, counted with callgrind over one second of a single kick
-// at 48 kHz / 512 (engine_1voice_program0 and engine_1voice_heavy), block set-up included.
+// Library math calls per output sample that the formulas make, each transcendental taken from the
+// library (the engine itself now replaces some, e.g. tanh, with cheaper forms of its own): counted
+// with callgrind over one second of a single kick at 48 kHz / 512 (engine_1voice_program0 and
+// engine_1voice_heavy), block set-up included.
 struct MathMix
 {
     float powf;
