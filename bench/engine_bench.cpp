@@ -2,6 +2,8 @@
 // callback does. "rtf" is seconds of audio rendered per CPU second.
 #include "common/KickTestParams.h"
 #include "engine/KickEngine.h"
+#include "model/FactoryBank.h"
+#include "model/ParamTable.h"
 
 #include <benchmark/benchmark.h>
 #include <xmmintrin.h>
@@ -41,11 +43,34 @@ EngineParams busyParams()
     return p;
 }
 
+// A factory program as the processor delivers it: its values over the defaults.
+EngineParams programParams(size_t index)
+{
+    const auto bank = buildFactoryBank();
+    const auto& values = bank.at(index).values;
+    float flat[kNumParams];
+    const auto& specs = paramSpecs();
+    for (size_t i = 0; i < specs.size(); ++i)
+    {
+        const auto it = values.find(specs[i].id);
+        flat[i] = it != values.end() ? it->second : specs[i].def;
+    }
+    return makeEngineParams(flat);
+}
+
+// The factory program that costs the most to render, found by measuring all of them (one kick,
+// 1 s at 48 kHz / 512): drive on all three layers, FUZZ overdrive, crush and rate reduction,
+// Rumble, widener and delay, a compressor that works throughout, the limiter's soft clip.
+constexpr size_t kHeavyProgram = 20;
+
 // Renders kAudioSeconds per iteration in `block`-sample blocks, with kicks at the given times.
-void renderLoad(benchmark::State& state, double fs, int block, std::vector<double> kickSeconds)
+// "voice_rtf" counts the seconds each sounding voice renders, so a run of three voices that
+// costs three times one voice keeps the one-voice figure; "s_per_sample" is CPU time per output
+// sample.
+void renderLoad(benchmark::State& state, double fs, int block, std::vector<double> kickSeconds,
+                const EngineParams& p = busyParams())
 {
     flushDenormals();
-    const EngineParams p = busyParams();
     KickEngine engine;
     EngineMeters meters;
     engine.meters = &meters;
@@ -53,6 +78,7 @@ void renderLoad(benchmark::State& state, double fs, int block, std::vector<doubl
     const int total = static_cast<int>(fs * kAudioSeconds);
     std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
     std::vector<TriggerEvent> events;
+    double voiceSamples = 0.0;
 
     for (auto _ : state)
     {
@@ -67,12 +93,18 @@ void renderLoad(benchmark::State& state, double fs, int block, std::vector<doubl
                     events.push_back({ at - pos, 36 });
             }
             engine.render(left.data(), right.data(), n, p, events.data(), static_cast<int>(events.size()), nullptr);
+            for (int v = 0; v < KickEngine::kNumVoices; ++v)
+                voiceSamples += engine.voice(v).active ? n : 0;
         }
         benchmark::DoNotOptimize(left.data());
         benchmark::ClobberMemory();
     }
     state.counters["rtf"] =
         benchmark::Counter(kAudioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["voice_rtf"] = benchmark::Counter(voiceSamples / fs, benchmark::Counter::kIsRate);
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(total) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void engine_1voice(benchmark::State& state)
@@ -86,14 +118,56 @@ void engine_3voices(benchmark::State& state)
     renderLoad(state, 48000.0, 512, { 0.0, 0.002, 0.004 });
 }
 
+void engine_1voice_program0(benchmark::State& state)
+{
+    renderLoad(state, 48000.0, 512, { 0.0 }, programParams(0));
+}
+
+void engine_1voice_heavy(benchmark::State& state)
+{
+    renderLoad(state, 48000.0, 512, { 0.0 }, programParams(kHeavyProgram));
+}
+
+// A kick every 2 ms: with the 4 ms fade of the superseded ones, three voices sound throughout.
+std::vector<double> denseKicks()
+{
+    std::vector<double> at;
+    for (int i = 0; i < 500; ++i)
+        at.push_back(0.002 * i);
+    return at;
+}
+
+void engine_3voices_dense(benchmark::State& state)
+{
+    renderLoad(state, 48000.0, 512, denseKicks());
+}
+
+void engine_3voices_dense_heavy(benchmark::State& state)
+{
+    renderLoad(state, 48000.0, 512, denseKicks(), programParams(kHeavyProgram));
+}
+
+// The same second at 192 kHz: s_per_sample against engine_1voice's shows whether cost scales
+// with the rate.
 void engine_192k(benchmark::State& state)
 {
     renderLoad(state, 192000.0, 512, { 0.0 });
 }
 
+// s_per_sample against engine_1voice's: what the per-block overhead costs at small blocks.
 void block_64(benchmark::State& state)
 {
     renderLoad(state, 48000.0, 64, { 0.0 });
+}
+
+void block_64_heavy(benchmark::State& state)
+{
+    renderLoad(state, 48000.0, 64, { 0.0 }, programParams(kHeavyProgram));
+}
+
+void engine_192k_heavy(benchmark::State& state)
+{
+    renderLoad(state, 192000.0, 512, { 0.0 }, programParams(kHeavyProgram));
 }
 
 // The float math-library calls one output sample of engine_1voice needs, 48000 times, on
@@ -165,12 +239,95 @@ void math_floor(benchmark::State& state)
     }
     state.counters["rtf"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
+
+// Library math calls per output sample that the formulas make, each transcendental taken from the
+// library (the engine itself now replaces some, e.g. tanh, with cheaper forms of its own): counted
+// with callgrind over one second of a single kick at 48 kHz / 512 (engine_1voice_program0 and
+// engine_1voice_heavy), block set-up included.
+struct MathMix
+{
+    float powf;
+    float expf;
+    float tanhf;
+    float sinf;
+    float sincosf;
+    float log10f;
+    float tanf;
+    float roundf;
+};
+constexpr MathMix kProgram0Mix { 4.374f, 3.400f, 3.717f, 1.200f, 1.006f, 0.476f, 0.425f, 0.0f };
+constexpr MathMix kHeavyMix { 5.212f, 4.157f, 3.771f, 1.560f, 1.006f, 0.914f, 0.426f, 2.000f };
+
+// Calls `rate` times per sample on average, spread evenly over the samples.
+template <typename Call>
+inline float callAtRate(float& credit, float rate, Call call)
+{
+    float acc = 0.0f;
+    credit += rate;
+    while (credit >= 1.0f)
+    {
+        credit -= 1.0f;
+        acc += call();
+    }
+    return acc;
+}
+
+// The mix of calls alone, one second of samples, on arguments that change every call in the
+// ranges the engine passes: the floor under engine_1voice_program0/_heavy. Engine cost over this
+// cost is how far the engine stays above the arithmetic it cannot avoid.
+void mathMixLoad(benchmark::State& state, const MathMix& mix)
+{
+    flushDenormals();
+    constexpr int kSamples = 48000;
+    for (auto _ : state)
+    {
+        float credit[8] = {};
+        float acc = 0.0f;
+        float u = 0.0f;
+        for (int i = 0; i < kSamples; ++i)
+        {
+            u = u + 0.618034f;
+            u = u >= 1.0f ? u - 1.0f : u; // [0, 1), a new value every sample
+            const float x = u + static_cast<float>(i) * 1e-9f;
+            acc += callAtRate(credit[0], mix.powf, [&] { return std::pow(2.0f, 4.0f * x - 1.0f); });
+            acc += callAtRate(credit[1], mix.expf, [&] { return std::exp(-12.0f * x); });
+            acc += callAtRate(credit[2], mix.tanhf, [&] { return std::tanh(3.0f * x - 1.2f); });
+            acc += callAtRate(credit[3], mix.sinf, [&] { return std::sin(6.2831855f * x + 0.3f); });
+            acc += callAtRate(credit[4], mix.sincosf, [&] { return std::sin(2.8e-3f * x) + std::cos(2.8e-3f * x); });
+            acc += callAtRate(credit[5], mix.log10f, [&] { return std::log10(0.01f + x); });
+            acc += callAtRate(credit[6], mix.tanf, [&] { return std::tan(0.01f + 0.05f * x); });
+            acc += callAtRate(credit[7], mix.roundf, [&] { return std::round(4000.0f * x - 2000.0f); });
+        }
+        benchmark::DoNotOptimize(acc);
+    }
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void math_floor_program0(benchmark::State& state)
+{
+    mathMixLoad(state, kProgram0Mix);
+}
+
+void math_floor_heavy(benchmark::State& state)
+{
+    mathMixLoad(state, kHeavyMix);
+}
 } // namespace
 
 BENCHMARK(engine_1voice)->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_1voice_program0)->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_1voice_heavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_3voices)->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_3voices_dense)->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_3voices_dense_heavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(engine_192k)->Unit(benchmark::kMillisecond);
+BENCHMARK(engine_192k_heavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(math_floor)->Unit(benchmark::kMillisecond);
 BENCHMARK(block_64)->Unit(benchmark::kMillisecond);
+BENCHMARK(block_64_heavy)->Unit(benchmark::kMillisecond);
+BENCHMARK(math_floor_program0)->Unit(benchmark::kMillisecond);
+BENCHMARK(math_floor_heavy)->Unit(benchmark::kMillisecond);
 
 BENCHMARK_MAIN();

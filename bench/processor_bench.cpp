@@ -6,6 +6,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 
 using namespace karun;
@@ -131,6 +132,52 @@ void processor_tail_after_kick(benchmark::State& state)
     state.counters["tail_to_kick"] = kickMicros > 0.0 ? tailMicros / kickMicros : 0.0;
 }
 BENCHMARK(processor_tail_after_kick)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// A host's audio callback at 48 kHz / 128 with program 0 playing: 10,000 blocks (26.7 s), a note
+// every 48 blocks (128 ms) at an offset that moves through the block, so each kick overlaps the
+// tail of the one before. Reports the mean and the worst block; the worst is what decides
+// whether a callback meets its deadline (2.67 ms here).
+void processor_host_blocks(benchmark::State& state)
+{
+    constexpr double kRate = 48000.0;
+    constexpr int kBlock = 128;
+    constexpr int kBlocks = 10000;
+    constexpr int kBlocksPerNote = 48;
+    constexpr int kKickNote = 36;
+    constexpr juce::uint8 kVelocity = 100;
+
+    KarunAudioProcessor processor;
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    using Clock = std::chrono::steady_clock;
+    using Micros = std::chrono::duration<double, std::micro>;
+    double sum = 0.0, worst = 0.0;
+    juce::int64 count = 0;
+
+    for (auto _ : state)
+    {
+        processor.prepareToPlay(kRate, kBlock);
+        for (int block = 0; block < kBlocks; ++block)
+        {
+            midi.clear();
+            if (block % kBlocksPerNote == 0)
+            {
+                const int offset = (block / kBlocksPerNote * 37) % kBlock;
+                midi.addEvent(juce::MidiMessage::noteOn(1, kKickNote, kVelocity), offset);
+            }
+            const auto begin = Clock::now();
+            processor.processBlock(buffer, midi);
+            const double spent = Micros(Clock::now() - begin).count();
+            sum += spent;
+            worst = std::max(worst, spent);
+            ++count;
+        }
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.counters["mean_us_per_block"] = count > 0 ? sum / static_cast<double>(count) : 0.0;
+    state.counters["worst_us_per_block"] = worst;
+}
+BENCHMARK(processor_host_blocks)->Unit(benchmark::kMillisecond);
 
 // The standalone app's periodic autosave check when nothing changed: one state snapshot compared
 // with the one last written.

@@ -17,6 +17,14 @@ inline float gainToDb(float x)
     return x > 1e-9f ? 20.0f * std::log10(x) : -180.0f;
 }
 
+// gainToDb through log2 in double, rounded once: within 2 ulp of it, for the compressor's
+// detector, which needs it every sample while the level is near or over the threshold.
+inline float gainToDbFast(float x)
+{
+    constexpr double kDbPerOctave = 6.020599913279624; // 20·log10(2)
+    return x > 1e-9f ? static_cast<float>(std::log2(static_cast<double>(x)) * kDbPerOctave) : -180.0f;
+}
+
 struct SvfCoeffs
 {
     float g = 0.0f;
@@ -110,7 +118,8 @@ inline float biquadStep(Biquad& q, float x)
 // Low shelf, low-mid peak, high-mid peak, high shelf, applied in that order.
 struct EqBandSet
 {
-    Biquad bands[4];
+    static constexpr int kNumBands = 4;
+    Biquad bands[kNumBands];
 
     float process(float x)
     {
@@ -141,12 +150,66 @@ void designEqBands(EqBandSet& set, float gLow, float gLowMid, float gHighMid, fl
 // Frequency the high shelf is designed at: 9 kHz, kept below Nyquist at low sample rates.
 double highShelfFrequency(double fs);
 
+// tanh within 2 ulp of std::tanh over every float (glibc's tanhf goes through expm1f and costs
+// several expf). Below 0.125 an odd Taylor polynomial to x^9 in double (the first term left out is
+// under 1e-11 relative), above it (e - 1)/(e + 1) with e = exp(2|x|) in double, where e - 1 is at
+// least 0.28 and loses nothing to cancellation; past 9.1 the result rounds to 1 in float. Odd by
+// construction, -0 stays -0, a NaN propagates.
+inline float fastTanh(float x)
+{
+    constexpr float kSaturatesAbove = 9.1f;
+    constexpr float kSeriesBelow = 0.125f;
+    const float ax = std::fabs(x);
+    if (ax > kSaturatesAbove)
+        return std::copysign(1.0f, x);
+    const double a = static_cast<double>(ax);
+    double r;
+    if (ax < kSeriesBelow)
+    {
+        const double a2 = a * a;
+        r = a + a * a2 * (-1.0 / 3.0 + a2 * (2.0 / 15.0 + a2 * (-17.0 / 315.0 + a2 * (62.0 / 2835.0))));
+    }
+    else
+    {
+        const double e = std::exp(2.0 * a);
+        r = (e - 1.0) / (e + 1.0);
+    }
+    return std::copysign(static_cast<float>(r), x);
+}
+
+// std::round (halves away from zero) without the library call the baseline instruction set needs:
+// the same result for every float, -0 and NaN included. From 2^23 up every float is an integer.
+inline float roundHalfAway(float x)
+{
+    constexpr float kAllIntegral = 8388608.0f;
+    if (!(std::fabs(x) < kAllIntegral))
+        return x;
+    float t = static_cast<float>(static_cast<int32_t>(x)); // toward zero, exact here
+    if (std::fabs(x - t) >= 0.5f)
+        t += x < 0.0f ? -1.0f : 1.0f;
+    return std::copysign(t, x);
+}
+
+// 10^y for the gain of a reduction in dB (y = -dB/20). Where pow(10, y) rounds to exactly 1 it
+// returns 1 without a call: that is every y in [kUnityFrom, kUnityTo], which holds the long
+// release tail of a compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within
+// 1 ulp of pow over the range a gain reduction uses, at half the cost.
+inline float exp10Gain(float y)
+{
+    constexpr float kUnityFrom = -1.29e-8f;
+    constexpr float kUnityTo = 2.58e-8f;
+    constexpr double kLog2Of10 = 3.321928094887362;
+    if (y >= kUnityFrom && y <= kUnityTo)
+        return 1.0f;
+    return static_cast<float>(std::exp2(static_cast<double>(y) * kLog2Of10));
+}
+
 inline float softClip(float x, float amount)
 {
     if (amount <= 0.0005f)
         return x;
     const float k = 1.0f + 9.0f * amount * amount;
-    return std::tanh(k * x) / std::tanh(k);
+    return fastTanh(k * x) / fastTanh(k);
 }
 
 inline float driveCurve(int mode, float x)
@@ -154,14 +217,16 @@ inline float driveCurve(int mode, float x)
     switch (mode)
     {
         case 0: // TUBE
+            // The library's tanh: near x = 0 the difference cancels to a few ulp of tanh(0.25), so
+            // the curve's quiet output is that rounding, and the recorded sound keeps it.
             return std::tanh(x + 0.25f) - std::tanh(0.25f);
         case 1: // DIODE
             return x >= 0.0f ? 1.0f - std::exp(-x) : -(1.0f - std::exp(x));
         case 2: // GERMANIUM
-            return x >= 0.0f ? std::tanh(x) : 0.75f * std::tanh(1.6f * x);
+            return x >= 0.0f ? fastTanh(x) : 0.75f * fastTanh(1.6f * x);
         default: // FUZZ
         {
-            float y = 1.4f * std::tanh(x);
+            float y = 1.4f * fastTanh(x);
             y = y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
             return 0.35f * std::fabs(y) + 0.8f * y;
         }

@@ -239,8 +239,7 @@ void KickEngine::trigger(int32_t note)
         widener.process(mixL[j], mixR[j]);
     for (int j = 0; j < n; ++j)
         delay.process(mixL[j], mixR[j]);
-    for (int j = 0; j < n; ++j)
-        output.process(mixL[j], mixR[j]);
+    output.processRun(mixL, mixR, n);
 }
 
 [[gnu::always_inline]] inline void KickEngine::publishMeters(const LayerMix& mix, const float peak[kNumLayers])

@@ -1,4 +1,5 @@
 #include "KickVoice.h"
+#include "StageMath.h"
 #include "VoiceShape.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
     VoiceBlock::Clip c;
     c.on = amount > kClipThreshold;
     c.k = 1.0f + kClipCurve * amount * amount;
-    c.norm = std::tanh(c.k);
+    c.norm = dsp::fastTanh(c.k);
     c.power = powerPerDrive * amount;
     return c;
 }
@@ -23,7 +24,7 @@ VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
 // dsp::softClip with tanh(k) computed once per block.
 inline float clip(const VoiceBlock::Clip& c, float x)
 {
-    return c.on ? std::tanh(c.k * x) / c.norm : x;
+    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
 }
 
 // env^power; an exponent of exactly 0 always gives 1, so the call is skipped.
@@ -118,6 +119,9 @@ void KickVoice::clear()
     noiseFilter2 = dsp::Svf {};
     noiseFilter2.c.k = kNoiseFilterDamping;
     noiseFilter3 = noiseFilter2;
+    noiseCutoff2 = 0.0f;
+    noiseRate2 = 0.0f;
+    noiseFilter2Designed = false;
     noiseState = kClearedNoiseState;
     noteRatio = 1.0f;
     ratio = 1.0f;
@@ -176,6 +180,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     return m;
 }
 
+// The pitch sweeps take exp2 for pow(2, x): the same value for every float here, at lower cost.
 [[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
                                                          float* v1)
 {
@@ -184,7 +189,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     for (int i = 0; i < m; ++i)
         s.a[i] = std::exp(-t[i] / b.ptime1);
     for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune1 * std::pow(2.0f, s.a[i] * b.penv1 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune1 * std::exp2(s.a[i] * b.penv1 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[0], s.f[i] / fs);
@@ -215,7 +220,7 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     for (int i = 0; i < m; ++i)
         s.a[i] = std::exp(-t[i] / b.ptime2);
     for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune2 * std::pow(2.0f, s.a[i] * b.penv2 / kSemitonesPerOctave);
+        s.f[i] = ratio * b.tune2 * std::exp2(s.a[i] * b.penv2 / kSemitonesPerOctave);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[1], s.f[i] / fs);
@@ -229,8 +234,15 @@ void KickVoice::beginBlock(const VoiceBlock& b)
             s.a[i] = 0.0f;
             continue;
         }
-        const float cutoff = kNoiseCutoffPerHz2 * s.f[i];
-        dsp::designSvf(noiseFilter2, cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2, kNoiseQ2, fs);
+        float cutoff = kNoiseCutoffPerHz2 * s.f[i];
+        cutoff = cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2;
+        if (!noiseFilter2Designed || !sameBits(cutoff, noiseCutoff2) || !sameBits(fs, noiseRate2))
+        {
+            dsp::designSvf(noiseFilter2, cutoff, kNoiseQ2, fs);
+            noiseCutoff2 = cutoff;
+            noiseRate2 = fs;
+            noiseFilter2Designed = true;
+        }
         const float burst = dsp::svfStep(noiseFilter2, in.noise2[i]).band;
         const float decay = std::exp(-t[i] / kBurstSeconds2);
         burstGone = !(decay > 0.0f);

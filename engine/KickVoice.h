@@ -84,6 +84,11 @@ struct KickVoice
     float fadeStep = 0.0f; // gain per sample
     dsp::Svf noiseFilter2;
     dsp::Svf noiseFilter3;
+    // The cutoff and rate noiseFilter2 was last designed for: once the pitch sweep has settled, the
+    // design would give the same coefficients every sample, so it is skipped.
+    float noiseCutoff2 = 0.0f;
+    float noiseRate2 = 0.0f;
+    bool noiseFilter2Designed = false;
     uint32_t noiseState = kClearedNoiseState;
 
     // Derived from the note and the current block; refreshed by beginBlock and start.

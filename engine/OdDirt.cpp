@@ -72,6 +72,6 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
     crush = p.bcCrush > kCrushThreshold;
     holdStep = p.bcRate >= kNoHoldFromHz ? 1.0f : p.bcRate / fs;
     softClip = p.bcSoftclip;
-    softNorm = std::tanh(kSoftClipDrive);
+    softNorm = dsp::fastTanh(kSoftClipDrive);
 }
 } // namespace karun

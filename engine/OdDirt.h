@@ -97,8 +97,8 @@ struct DirtStage
         }
         if (crush)
         {
-            L = std::round(L * quantScale) / quantScale;
-            R = std::round(R * quantScale) / quantScale;
+            L = dsp::roundHalfAway(L * quantScale) / quantScale;
+            R = dsp::roundHalfAway(R * quantScale) / quantScale;
         }
         if (filterActive)
         {
@@ -107,8 +107,8 @@ struct DirtStage
         }
         if (softClip)
         {
-            const float sL = std::tanh(kSoftClipDrive * L) / softNorm;
-            R = sameBits(L, R) ? sL : std::tanh(kSoftClipDrive * R) / softNorm;
+            const float sL = dsp::fastTanh(kSoftClipDrive * L) / softNorm;
+            R = sameBits(L, R) ? sL : dsp::fastTanh(kSoftClipDrive * R) / softNorm;
             L = sL;
         }
     }

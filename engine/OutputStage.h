@@ -102,17 +102,49 @@ struct OutputStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // One sample through the whole section.
     void process(float& L, float& R)
     {
         L = eq[0].process(L);
         R = eq[1].process(R);
+        processDynamics(L, R);
+    }
 
+    // n samples, the same values as n calls of process: the EQ goes band by band over the run
+    // (each sample still passes the bands in order), with both channels' sections side by side,
+    // so that consecutive samples do not wait for the whole cascade.
+    void processRun(float* L, float* R, int n)
+    {
+        for (int k = 0; k < dsp::EqBandSet::kNumBands; ++k)
+        {
+            dsp::Biquad l = eq[0].bands[k];
+            dsp::Biquad r = eq[1].bands[k];
+            for (int j = 0; j < n; ++j)
+            {
+                L[j] = dsp::biquadStep(l, L[j]);
+                R[j] = dsp::biquadStep(r, R[j]);
+            }
+            eq[0].bands[k] = l;
+            eq[1].bands[k] = r;
+        }
+        for (int j = 0; j < n; ++j)
+            processDynamics(L[j], R[j]);
+    }
+
+    float linearCeiling() const { return ceiling; }
+    float rmsL() const { return std::sqrt(meanSquare[0]); }
+    float rmsR() const { return std::sqrt(meanSquare[1]); }
+
+private:
+    // Comp, limiter drive and soft clip, Limiter, Master and the meters, after the EQ.
+    void processDynamics(float& L, float& R)
+    {
         const float detector = std::max(std::fabs(L), std::fabs(R));
         float gr = 0.0f;
         // Well below the knee the static curve is 0 whatever the exact level: skip the log there.
         if (!(detector < belowKneePeak))
         {
-            const float over = dsp::gainToDb(detector) - compThresh;
+            const float over = dsp::gainToDbFast(detector) - compThresh;
             if (over > kKneeHalfDb)
                 gr = compSlope * over;
             else if (over > -kKneeHalfDb)
@@ -121,7 +153,7 @@ struct OutputStage
         compReduction = (gr > compReduction ? compAttack : compRelease) * (compReduction - gr) + gr;
         figures.compReduction = std::max(figures.compReduction, compReduction);
 
-        const float g = std::pow(10.0f, -compReduction * kDbToExponent);
+        const float g = dsp::exp10Gain(-compReduction * kDbToExponent);
         L = g * makeupGain * L * driveGain;
         R = g * makeupGain * R * driveGain;
         figures.limiterDrive = std::max(figures.limiterDrive, std::max(std::fabs(L), std::fabs(R)));
@@ -159,11 +191,6 @@ struct OutputStage
         meanSquare[1] = meanSquare[1] + (R * R - meanSquare[1]) * meterStep;
     }
 
-    float linearCeiling() const { return ceiling; }
-    float rmsL() const { return std::sqrt(meanSquare[0]); }
-    float rmsR() const { return std::sqrt(meanSquare[1]); }
-
-private:
     static constexpr float kKneeHalfDb = 3.0f; // 6 dB soft knee
     static constexpr float kKneeDivisor = 12.0f;
     static constexpr float kDbToExponent = 0.05f;
@@ -177,7 +204,7 @@ private:
         const float au = std::fabs(u);
         if (au > kClipKnee)
         {
-            const float shaped = kClipKnee + kClipSpan * std::tanh((au - kClipKnee) / kClipSpan);
+            const float shaped = kClipKnee + kClipSpan * dsp::fastTanh((au - kClipKnee) / kClipSpan);
             u = u > 0.0f ? shaped : -shaped;
         }
         return u * ceiling;

@@ -65,7 +65,7 @@ struct RumbleStage
             replaceOldest(ap, kAllPassGain * b + x);
             x = b - x;
         }
-        float y = std::tanh(kSaturation * x);
+        float y = dsp::fastTanh(kSaturation * x);
         y = dsp::svfStep(lowpass[0], y).low;
         y = dsp::svfStep(lowpass[1], y).low;
         hpState = (y - hpState) * hpCoef + hpState;

@@ -12,7 +12,7 @@ namespace
 {
 float clip(const VoiceBlock::Clip& c, float x)
 {
-    return c.on ? std::tanh(c.k * x) / c.norm : x;
+    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
 }
 
 float envelopePower(float env, float power)
@@ -29,7 +29,7 @@ void advancePhase(double& phase, float increment)
 
 float sweptFrequency(float ratio, float tune, float t, float ptime, float penv)
 {
-    return ratio * tune * std::pow(2.0f, std::exp(-t / ptime) * penv / kSemitonesPerOctave);
+    return ratio * tune * std::exp2(std::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
 } // namespace
 

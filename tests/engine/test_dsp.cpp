@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <vector>
 
@@ -18,6 +20,32 @@ double biquadGainDb(const dsp::Biquad& q, double f, double fs)
     const double nr = q.b0 + q.b1 * c1 + q.b2 * c2, ni = -(q.b1 * s1 + q.b2 * s2);
     const double dr = 1.0 + q.a1 * c1 + q.a2 * c2, di = -(q.a1 * s1 + q.a2 * s2);
     return 10.0 * std::log10((nr * nr + ni * ni) / (dr * dr + di * di));
+}
+
+uint32_t floatBits(float x)
+{
+    uint32_t u = 0;
+    std::memcpy(&u, &x, sizeof u);
+    return u;
+}
+
+float bitsFloat(uint32_t u)
+{
+    float x = 0.0f;
+    std::memcpy(&x, &u, sizeof x);
+    return x;
+}
+
+// Distance in representable floats between two finite floats of any sign.
+int64_t ulpDistance(float a, float b)
+{
+    const auto ordered = [](float x)
+    {
+        const int64_t u = floatBits(x) & 0x7fffffffu;
+        return std::signbit(x) ? -u : u;
+    };
+    const int64_t d = ordered(a) - ordered(b);
+    return d < 0 ? -d : d;
 }
 
 double setGainDb(const dsp::EqBandSet& s, double f, double fs)
@@ -183,6 +211,160 @@ TEST(Dsp, SoftClip)
         EXPECT_GT(dsp::softClip(0.3f, amount), 0.3f) << "a soft clip lifts what lies below full scale";
     }
     EXPECT_FLOAT_EQ(dsp::softClip(0.5f, 1.0f), std::tanh(5.0f) / std::tanh(10.0f));
+}
+
+// Every call site (layer drives, drive curves, soft clips, Rumble) may pass any float, so the
+// sweep covers all of them: every 61st float from 0 to past the saturation point, every float
+// around the two seams of the formula, and a coarse walk to infinity; the function is odd, so
+// each value is checked at both signs.
+TEST(Dsp, FastTanhStaysWithinTwoUlpOfStdEverywhere)
+{
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    float previous = 0.0f;
+    const auto check = [&](uint32_t bits)
+    {
+        const float x = bitsFloat(bits);
+        for (const float v : { x, -x })
+        {
+            const float got = dsp::fastTanh(v);
+            const int64_t d = ulpDistance(got, std::tanh(v));
+            if (d > worst)
+            {
+                worst = d;
+                worstAt = v;
+            }
+            ASSERT_LE(std::fabs(got), 1.0f) << v;
+            ASSERT_EQ(got, -dsp::fastTanh(-v)) << v;
+        }
+    };
+    const uint32_t saturated = floatBits(9.5f);
+    for (uint32_t bits = 0; bits <= saturated; bits += 61)
+    {
+        check(bits);
+        const float y = dsp::fastTanh(bitsFloat(bits));
+        ASSERT_GE(y, previous) << "not monotonic at " << bitsFloat(bits);
+        previous = y;
+    }
+    for (const float seam : { 0.125f, 9.1f })
+        for (uint32_t bits = floatBits(seam) - 20000; bits <= floatBits(seam) + 20000; ++bits)
+            check(bits);
+    for (uint32_t bits = saturated; bits < floatBits(std::numeric_limits<float>::max()); bits += 4099)
+        check(bits);
+    EXPECT_LE(worst, 2) << "at " << worstAt;
+}
+
+// The pitch sweeps compute 2^(a·penv/12) with exp2 in place of pow(2, x), for a in (0, 1] and a
+// pitch envelope of 0..48 semitones: both must give the same bits over [0, 4].
+TEST(Dsp, Exp2GivesPowOfTwoBitForBitOverThePitchSweeps)
+{
+    int differing = 0;
+    float first = 0.0f;
+    for (uint32_t bits = 0; bits <= floatBits(4.0f); bits += 37)
+    {
+        const float x = bitsFloat(bits);
+        if (floatBits(std::exp2(x)) != floatBits(std::pow(2.0f, x)) && differing++ == 0)
+            first = x;
+    }
+    EXPECT_EQ(differing, 0) << "first at " << first;
+}
+
+// The compressor's gain 10^(-dB/20) for a reduction of 0 to 200 dB: every float near the unity
+// band's edges and a stride over the rest, against pow; in the unity band it must be exactly 1.
+TEST(Dsp, Exp10GainStaysWithinOneUlpOfPow)
+{
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    const auto check = [&](float y)
+    {
+        const float got = dsp::exp10Gain(y);
+        const float want = std::pow(10.0f, y);
+        const int64_t d = ulpDistance(got, want);
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = y;
+        }
+        if (floatBits(want) == floatBits(1.0f))
+        {
+            ASSERT_EQ(floatBits(got), floatBits(1.0f)) << y;
+        }
+    };
+    for (const float edge : { -1.29e-8f, 2.58e-8f })
+        for (uint32_t bits = floatBits(edge) - 100000; bits <= floatBits(edge) + 100000; ++bits)
+            check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(-0.0f); bits <= floatBits(-10.0f); bits += 53)
+        check(bitsFloat(bits));
+    for (uint32_t bits = 0; bits <= floatBits(1e-6f); bits += 53)
+        check(bitsFloat(bits));
+    EXPECT_LE(worst, 1) << "at " << worstAt;
+    EXPECT_EQ(dsp::exp10Gain(0.0f), 1.0f);
+    EXPECT_EQ(dsp::exp10Gain(-0.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(dsp::exp10Gain(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// Dirt's crush rounds with roundHalfAway in place of std::round: every float up to 2^24 in
+// magnitude (exhaustively around the halves of small integers, every 29th elsewhere), both signs.
+TEST(Dsp, RoundHalfAwayMatchesStdRoundBitForBit)
+{
+    int differing = 0;
+    float first = 0.0f;
+    const auto check = [&](float x)
+    {
+        for (const float v : { x, -x })
+            if (floatBits(dsp::roundHalfAway(v)) != floatBits(std::round(v)) && differing++ == 0)
+                first = v;
+    };
+    for (uint32_t bits = 0; bits <= floatBits(16777216.0f); bits += 29)
+        check(bitsFloat(bits));
+    for (float half = 0.5f; half < 64.0f; half += 1.0f)
+        for (uint32_t bits = floatBits(half) - 64; bits <= floatBits(half) + 64; ++bits)
+            check(bitsFloat(bits));
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    for (const float v : { kInf, std::numeric_limits<float>::max(), 0.49999997f, 8388607.5f })
+        check(v);
+    EXPECT_EQ(differing, 0) << "first at " << first;
+    EXPECT_TRUE(std::isnan(dsp::roundHalfAway(std::numeric_limits<float>::quiet_NaN())));
+}
+
+// The compressor's detector level in dB: every 31st float from the -180 dB floor to +120 dB,
+// every float around 1 (0 dB, where the result changes sign), against gainToDb.
+TEST(Dsp, GainToDbFastStaysWithinTwoUlpOfGainToDb)
+{
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    const auto check = [&](float x)
+    {
+        const float got = dsp::gainToDbFast(x);
+        const int64_t d = ulpDistance(got, dsp::gainToDb(x));
+        if (d > worst)
+        {
+            worst = d;
+            worstAt = x;
+        }
+    };
+    for (uint32_t bits = floatBits(1e-10f); bits <= floatBits(1e6f); bits += 31)
+        check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(1.0f) - 200000; bits <= floatBits(1.0f) + 200000; ++bits)
+        check(bitsFloat(bits));
+    EXPECT_LE(worst, 2) << "at " << worstAt;
+    EXPECT_EQ(dsp::gainToDbFast(1.0f), 0.0f);
+    EXPECT_EQ(dsp::gainToDbFast(0.0f), -180.0f);
+    EXPECT_EQ(dsp::gainToDbFast(1e-9f), -180.0f);
+}
+
+TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(dsp::fastTanh(kInf), 1.0f);
+    EXPECT_EQ(dsp::fastTanh(-kInf), -1.0f);
+    EXPECT_EQ(dsp::fastTanh(20.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(dsp::fastTanh(std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(floatBits(dsp::fastTanh(0.0f)), floatBits(0.0f));
+    EXPECT_EQ(floatBits(dsp::fastTanh(-0.0f)), floatBits(-0.0f));
+    const float tiny = std::numeric_limits<float>::denorm_min();
+    EXPECT_EQ(dsp::fastTanh(tiny), tiny);
+    EXPECT_EQ(dsp::fastTanh(1e-20f), 1e-20f);
 }
 
 TEST(Dsp, DriveCurves)
