@@ -96,6 +96,8 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
 
     readout = &own<GlowText>();
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
+    for (size_t i = 0; i < reductionMeters.size(); ++i)
+        reductionMeters[i] = &own<GainReductionMeter>(reductionMeterTable[i]);
 
     makeHotSpots();
     presetBrowser.onExportKick = [this] { kickExporter.showExportDialog(); };
@@ -108,6 +110,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
     addChildComponent(valuePopup);
 
     meterWidgets.needles = needles;
+    meterWidgets.reductionMeters = reductionMeters;
     meterWidgets.clipLeds = clipLeds;
     meterWidgets.summedLed = summedLed;
     meterWidgets.readout = readout;
