@@ -109,14 +109,14 @@ const std::array<KnobEntry, kNumKnobs> knobTable { {
     { "eq_lowmid", KnobKind::Plain, 768.0f, 661.0f, 15.5f, "" },
     { "eq_highmid", KnobKind::Plain, 815.0f, 661.0f, 15.5f, "" },
     { "eq_high", KnobKind::Plain, 862.0f, 661.0f, 15.5f, "" },
-    { "cp_thresh", KnobKind::Plain, 1087.0f, 567.0f, 14.5f, "" },
-    { "cp_ratio", KnobKind::Plain, 1124.0f, 567.0f, 14.5f, "" },
-    { "cp_attack", KnobKind::Plain, 1161.0f, 567.0f, 14.5f, "" },
-    { "cp_release", KnobKind::Plain, 1198.0f, 567.0f, 14.5f, "" },
-    { "cp_makeup", KnobKind::Plain, 1253.0f, 575.0f, 7.5f, "" },
-    { "lm_ceiling", KnobKind::Plain, 1091.0f, 658.0f, 15.5f, "" },
-    { "lm_release", KnobKind::Plain, 1145.0f, 658.0f, 15.5f, "" },
-    { "lm_drive", KnobKind::Plain, 1201.0f, 658.0f, 20.5f, "" },
+    { "cp_thresh", KnobKind::Plain, 1094.0f, 567.0f, 15.5f, "" },
+    { "cp_ratio", KnobKind::Plain, 1138.0f, 567.0f, 15.5f, "" },
+    { "cp_attack", KnobKind::Plain, 1183.0f, 567.0f, 15.5f, "" },
+    { "cp_release", KnobKind::Plain, 1227.0f, 567.0f, 15.5f, "" },
+    { "cp_makeup", KnobKind::Plain, 1272.0f, 567.0f, 15.5f, "" },
+    { "lm_ceiling", KnobKind::Plain, 1094.0f, 658.0f, 15.5f, "" },
+    { "lm_release", KnobKind::Plain, 1146.0f, 658.0f, 15.5f, "" },
+    { "lm_drive", KnobKind::Plain, 1198.0f, 658.0f, 15.5f, "" },
     { "master", KnobKind::FilmStrip, 0.0f, 0.0f, 46.2f, "master" },
 } };
 
@@ -149,6 +149,15 @@ const std::array<AreaEntry, kNumHotSpots> hotSpotTable { {
 } };
 
 const AreaEntry readoutArea { "readout", 974.0f, 250.0f, 150.0f, 25.0f };
+
+const std::array<AreaEntry, kNumReductionMeters> reductionMeterTable { {
+    { "comp_gr", 1012.0f, 170.0f, 282.0f, 12.0f },
+    { "limit_gr", 1012.0f, 190.0f, 282.0f, 12.0f },
+} };
+
+const std::array<float, kNumReductionMarks> reductionScaleMarks { 0.0f, 1.0f, 3.0f, 6.0f, 10.0f, 20.0f };
+
+const AreaEntry dynamicsArea { "dynamics", 1060.0f, 482.0f, 246.0f, 222.0f };
 
 namespace
 {
@@ -188,6 +197,21 @@ const SwitchEntry* findSwitch(const char* paramId)
 const AreaEntry* findHotSpot(const char* name)
 {
     return findByField(hotSpotTable, name, &AreaEntry::name);
+}
+
+float reductionShare(float db)
+{
+    constexpr float kSpreadExponent = 0.6f;
+    const float d = db < 0.0f ? 0.0f : (db > kReductionFullScaleDb ? kReductionFullScaleDb : db);
+    return std::pow(d / kReductionFullScaleDb, kSpreadExponent);
+}
+
+float knobCaptionTop(const KnobEntry& knob)
+{
+    // Just below the lowest tick of the knob's scale, which ends 1.33 radii out at the sweep's ends.
+    constexpr float kScaleReach = 1.33f;
+    constexpr float kPi = 3.14159265358979f;
+    return knob.cy + knob.radius * kScaleReach * std::cos(kPi - kKnobHalfSweepRadians) - 1.0f;
 }
 
 float vuNeedleAngleRadians(float db)

@@ -88,6 +88,8 @@ constexpr int kNumSwitches = 10;
 constexpr int kNumVuNeedles = 2;
 constexpr int kNumRingLeds = 21;
 constexpr int kNumHotSpots = 7;
+constexpr int kNumReductionMeters = 2;
+constexpr int kNumReductionMarks = 6;
 
 extern const std::array<ArtworkEntry, kNumArtworkRows> artworkTable;
 extern const std::array<ScreenEntry, kNumScreens> screenTable;
@@ -97,6 +99,20 @@ extern const std::array<VuNeedleEntry, kNumVuNeedles> vuNeedleTable; // left, ri
 // Preset section hot spots in creation order: "preset", "previous", "next", "factory", "user", "save", "load".
 extern const std::array<AreaEntry, kNumHotSpots> hotSpotTable;
 extern const AreaEntry readoutArea; // limiter-drive read-out
+// Gain-reduction meters of the output plate, "comp" then "limit": the bar with its value on the right.
+extern const std::array<AreaEntry, kNumReductionMeters> reductionMeterTable;
+constexpr float kReductionValueWidth = 42.0f; // right end of a meter row, where its value is written
+constexpr float kReductionFullScaleDb = 20.0f;
+constexpr int kReductionSegments = 40;                                  // lamps of a bar
+extern const std::array<float, kNumReductionMarks> reductionScaleMarks; // dB, engraved under the bars
+extern const AreaEntry dynamicsArea;                                    // the compressor and limiter block
+
+// How much of a gain-reduction bar is lit for `db` of reduction, 0 to 1: a power law that spreads the
+// first few dB, where a kick's compression mostly lives, over a third of the bar.
+float reductionShare(float db);
+
+// Where the caption under a plain knob starts (its top edge, design units); captions are centred on cx.
+float knobCaptionTop(const KnobEntry& knob);
 
 // The first artwork row whose name equals `name` exactly, or nullptr.
 const ArtworkEntry* findArtwork(const char* name);

@@ -131,6 +131,8 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
 
     readout = &own<GlowText>();
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
+    for (size_t i = 0; i < reductionMeters.size(); ++i)
+        reductionMeters[i] = &own<GainReductionMeter>(reductionMeterTable[i]);
 
     makeHotSpots();
     presetBrowser.onExportKick = [this] { kickExporter.showExportDialog(); };
@@ -146,6 +148,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
     valueEntry.onClose = [this] { entryParamId.clear(); };
 
     meterWidgets.needles = needles;
+    meterWidgets.reductionMeters = reductionMeters;
     meterWidgets.clipLeds = clipLeds;
     meterWidgets.summedLed = summedLed;
     meterWidgets.readout = readout;

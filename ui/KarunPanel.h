@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ui/ArtworkTables.h"
+#include "ui/GainReductionMeter.h"
 #include "ui/KarunLookAndFeel.h"
 #include "ui/KickExport.h"
 #include "ui/Meters.h"
@@ -124,6 +125,7 @@ private:
     std::array<karun::ui::VuNeedle*, karun::ui::kNumVuNeedles> needles {};
     karun::ui::PresetMatrix* presetMatrix = nullptr;
     karun::ui::GlowText* readout = nullptr;
+    std::array<karun::ui::GainReductionMeter*, karun::ui::kNumReductionMeters> reductionMeters {};
     std::array<karun::ui::ImageLed*, 3> clipLeds {};
     karun::ui::ImageLed* lamp = nullptr;
     karun::ui::ImageLed* odLed = nullptr;

@@ -1,5 +1,6 @@
 #include "ui/Meters.h"
 
+#include "ui/GainReductionMeter.h"
 #include "ui/Screens.h"
 #include "ui/Widgets.h"
 
@@ -18,8 +19,6 @@ constexpr float kRmsOffset = 1e-6f;
 constexpr float kLevelFloor = 1e-9f;
 constexpr float kSilenceDb = -180.0f;
 constexpr float kVuCalibrationDb = 14.0f; // -14 dBFS RMS reads 0 VU
-constexpr float kVuRise = 0.35f;          // share of the remaining distance per refresh
-constexpr float kVuFall = 0.12f;
 constexpr float kNeedleMaxDb = 6.0f;
 
 constexpr float kClipDriveGain = 9.0f; // drive factor 1 + 9 d^2
@@ -72,9 +71,10 @@ void takeMeters(MeterState& state, EngineMeters& cells, double nowMs)
     const float drive = cells.take(EngineMeters::LimiterDrive);
     const float peakL = cells.take(EngineMeters::OutPeakL);
     const float peakR = cells.take(EngineMeters::OutPeakR);
-    // The gain reductions are not shown, but taking them keeps their accumulation fresh.
-    cells.take(EngineMeters::CompReduction);
-    cells.take(EngineMeters::LimiterReduction);
+    const std::array<float, kNumReductionMeters> reductions { cells.take(EngineMeters::CompReduction),
+                                                              cells.take(EngineMeters::LimiterReduction) };
+    for (size_t i = 0; i < reductions.size(); ++i)
+        state.reduction[i] = kNeedleBallistics.step(state.reduction[i], reductions[i]);
 
     const float outPeak = std::max(peakL, peakR);
     if (outPeak > kActivityFloor)
@@ -90,8 +90,7 @@ void takeMeters(MeterState& state, EngineMeters& cells, double nowMs)
     {
         const float rms = cells.cells[EngineMeters::OutRmsL + static_cast<int>(ch)].load(std::memory_order_relaxed);
         const float target = levelDb(rms + kRmsOffset) + kVuCalibrationDb;
-        float& vu = state.vu[ch];
-        vu += (target - vu) * (target > vu ? kVuRise : kVuFall);
+        state.vu[ch] = kNeedleBallistics.step(state.vu[ch], target);
     }
 }
 
@@ -106,6 +105,7 @@ MeterFrame computeMeterFrame(MeterState& state, const PreviewFigures& preview, c
     MeterFrame frame;
     for (size_t ch = 0; ch < state.vu.size(); ++ch)
         frame.needleDb[ch] = juce::jlimit(kNeedleRestDb, kNeedleMaxDb, state.vu[ch]);
+    frame.reductionDb = state.reduction;
 
     frame.live = (nowMs - state.lastActivityMs) < kLiveHoldMs;
 
@@ -175,6 +175,11 @@ void applyMeterFrame(const MeterFrame& frame, const MeterWidgets& widgets)
         if (led != nullptr)
             led->setLevel(level);
     };
+
+    if (frame.intake)
+        for (size_t i = 0; i < widgets.reductionMeters.size(); ++i)
+            if (auto* meter = widgets.reductionMeters[i])
+                meter->setReduction(frame.reductionDb[i]);
 
     if (frame.intake)
         for (size_t ch = 0; ch < widgets.needles.size(); ++ch)

@@ -11,6 +11,7 @@
 namespace karun::ui
 {
 
+class GainReductionMeter;
 class GlowText;
 class ImageLed;
 class LayerScope;
@@ -21,10 +22,23 @@ constexpr float kNeedleRestDb = -24.0f; // where the needles rest in silence
 constexpr double kNeverMs = -1e9;       // a time stamp long past
 constexpr double kLiveHoldMs = 1500.0;  // meters follow the audio this long after it falls silent
 
+// Needle-like movement: each refresh covers a share of the remaining distance to the target, a larger
+// share rising than falling, so peaks read at once and decay slowly.
+struct Ballistics
+{
+    float rise;
+    float fall;
+
+    float step(float shown, float target) const { return shown + (target - shown) * (target > shown ? rise : fall); }
+};
+
+constexpr Ballistics kNeedleBallistics { 0.35f, 0.12f }; // the VU needles and the gain-reduction bars
+
 // Smoothed meters and time stamps between refreshes.
 struct MeterState
 {
     std::array<float, 2> vu { kNeedleRestDb, kNeedleRestDb }; // dB, left and right
+    std::array<float, kNumReductionMeters> reduction {};      // dB of gain reduction: compressor, limiter
     float limiterDrive = 0.0f;
     float outPeak = 0.0f;
     std::array<float, 3> layerPeak {};
@@ -37,9 +51,10 @@ struct MeterState
 // What every meter widget shows after one refresh.
 struct MeterFrame
 {
-    bool intake = false;              // the needles move only on refreshes that took the meters
-    std::array<float, 2> needleDb {}; // smoothed VU level within the needle's travel
-    bool live = false;                // audio flowed within the hold time: live holds instead of the preview's
+    bool intake = false;                                   // the needles move only on refreshes that took the meters
+    std::array<float, 2> needleDb {};                      // smoothed VU level within the needle's travel
+    std::array<float, kNumReductionMeters> reductionDb {}; // smoothed gain reductions, like the needles
+    bool live = false; // audio flowed within the hold time: live holds instead of the preview's
     std::array<float, 3> clipLeds {};
     float summedLed = 0.0f;
     juce::String readoutText;
@@ -72,6 +87,7 @@ juce::String limiterDriveText(float drive);
 struct MeterWidgets
 {
     std::array<VuNeedle*, 2> needles {};
+    std::array<GainReductionMeter*, kNumReductionMeters> reductionMeters {};
     std::array<ImageLed*, 3> clipLeds {};
     ImageLed* summedLed = nullptr;
     GlowText* readout = nullptr;

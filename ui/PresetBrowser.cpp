@@ -377,7 +377,8 @@ void PresetBrowser::showPresetMenu(int variant, juce::Component& anchor)
 {
     auto menu = buildPresetMenu(variant, presets);
     menu.setLookAndFeel(&owner.getLookAndFeel());
-    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor),
+    // Inside the panel, so a long list scrolls within the editor instead of running off it.
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(&anchor).withParentComponent(&owner),
                        [self = juce::WeakReference<PresetBrowser>(this)](int result)
                        {
                            if (self != nullptr)

@@ -1,3 +1,4 @@
+#include "ui/GainReductionMeter.h"
 #include "ui/Meters.h"
 #include "ui/Screens.h"
 #include "ui/Widgets.h"
@@ -245,6 +246,84 @@ TEST_F(MeterTest, VuRisesFastAndFallsSlowly)
     for (int i = 0; i < 30; ++i)
         frame = tick();
     EXPECT_EQ(frame.needleDb[1], 6.0f);
+}
+
+TEST_F(MeterTest, GainReductionsMoveLikeTheNeedles)
+{
+    struct Case
+    {
+        int cell;
+        size_t meter;
+    };
+    for (const auto& c : { Case { EngineMeters::CompReduction, 0 }, Case { EngineMeters::LimiterReduction, 1 } })
+    {
+        SCOPED_TRACE(c.meter);
+        state = MeterState {};
+        const size_t other = 1 - c.meter;
+
+        // 6 dB held for two blocks: 35 % of the remaining distance per tick, from zero.
+        cells.raise(c.cell, 6.0f);
+        auto frame = tick();
+        EXPECT_NEAR(frame.reductionDb[c.meter], 6.0f * 0.35f, 1e-4f);
+        EXPECT_EQ(frame.reductionDb[other], 0.0f) << "the meters are independent";
+        cells.raise(c.cell, 6.0f);
+        frame = tick();
+        const float risen = 2.1f + (6.0f - 2.1f) * 0.35f;
+        EXPECT_NEAR(frame.reductionDb[c.meter], risen, 1e-4f);
+
+        // No more reduction: 12 % of the way back per tick, so it lingers.
+        frame = tick();
+        EXPECT_NEAR(frame.reductionDb[c.meter], risen * 0.88f, 1e-4f);
+        for (int i = 0; i < 60; ++i)
+            frame = tick();
+        EXPECT_LT(frame.reductionDb[c.meter], 0.01f);
+        EXPECT_EQ(cells.cells[c.cell].load(), 0.0f) << "taken on every tick";
+    }
+
+    // A first pass without intake keeps the meters where they were.
+    state.reduction = { 3.0f, 1.0f };
+    cells.raise(EngineMeters::CompReduction, 10.0f);
+    const auto frame = refreshMeters(state, nullptr, preview, params, now);
+    EXPECT_EQ(frame.reductionDb[0], 3.0f);
+    EXPECT_FALSE(frame.intake);
+}
+
+TEST(GainReductionMeter, ScaleSegmentsAndValueText)
+{
+    struct Case
+    {
+        float db;
+        int lit;
+        const char* text;
+    };
+    const Case cases[] = {
+        { 0.0f, 0, "0.0 dB" },   { 0.04f, 1, "0.0 dB" },    { 1.0f, 7, "-1.0 dB" },    { 3.0f, 13, "-3.0 dB" },
+        { 6.0f, 20, "-6.0 dB" }, { 20.0f, 40, "-20.0 dB" }, { 35.0f, 40, "-35.0 dB" }, { -2.0f, 0, "0.0 dB" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(GainReductionMeter::litSegments(c.db), c.lit) << c.db;
+        EXPECT_EQ(GainReductionMeter::valueText(c.db), c.text) << c.db;
+    }
+
+    // What it draws: lit segments glow in the accent colour from the left; none without reduction.
+    GainReductionMeter meter(reductionMeterTable[0]);
+    const auto litPixels = [&meter](float db)
+    {
+        meter.setReduction(db);
+        juce::Image image(juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+        juce::Graphics g(image);
+        meter.paintEntireComponent(g, false);
+        const auto bar = meter.barArea().toNearestInt();
+        int bright = 0;
+        for (int x = bar.getX(); x < bar.getRight(); ++x)
+            bright += image.getPixelAt(x, bar.getCentreY()).getBrightness() > 0.6f ? 1 : 0;
+        return bright;
+    };
+    EXPECT_EQ(litPixels(0.0f), 0);
+    const int atSix = litPixels(6.0f);
+    EXPECT_NEAR(static_cast<float>(atSix) / meter.barArea().getWidth(), 0.5f, 0.06f);
+    EXPECT_GT(litPixels(20.0f), atSix);
 }
 
 TEST_F(MeterTest, TriggerFlashesAndSweepsTheCursorOnce)

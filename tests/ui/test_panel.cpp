@@ -90,7 +90,7 @@ TEST_F(PanelFixture, ControlsSitAtTheirTablePlaces)
     };
     const Case cases[] = {
         { "l1_tune", { 185, 343, 50, 50 } },   { "od_drive", { 141, 535, 54, 54 } },
-        { "eq_high", { 841, 640, 42, 42 } },   { "cp_makeup", { 1243, 565, 20, 20 } },
+        { "eq_high", { 841, 640, 42, 42 } },   { "cp_makeup", { 1251, 546, 42, 42 } },
         { "od_mode", { 68, 538, 50, 50 } },    { "master", { 920, 551, 110, 110 } },
         { "fixed_note", { 50, 208, 56, 92 } }, { "l3_solo", { 1257, 410, 40, 42 } },
     };
@@ -138,7 +138,7 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
     const Case cases[] = {
         { "l1_tune", { 151, 305, 118, 36 } },
         { "bc_crush", { 32, 593, 118, 36 } },
-        { "cp_makeup", { 1194, 527, 118, 36 } },
+        { "cp_makeup", { 1213, 508, 118, 36 } },
         { "master", { 916, 513, 118, 36 } },
     };
     movePointer();

@@ -1,5 +1,6 @@
 #include "UiTestSupport.h"
 
+#include "ui/GainReductionMeter.h"
 #include "ui/Screens.h"
 
 #include <thread>
@@ -183,4 +184,37 @@ TEST_F(PanelDisplaysFixture, ClosingTheEditorMidDragEndsTheGesture)
     editor.reset();
     EXPECT_EQ(ear.begins, 1);
     EXPECT_EQ(ear.ends, 1);
+}
+
+TEST_F(PanelDisplaysFixture, GainReductionMetersShowThePublishedReductionsOnEachTick)
+{
+    auto* comp = child<GainReductionMeter>("comp_gr");
+    auto* limit = child<GainReductionMeter>("limit_gr");
+    ASSERT_NE(comp, nullptr);
+    ASSERT_NE(limit, nullptr);
+    EXPECT_EQ(comp->getShownDb(), 0.0f);
+
+    // The cells as the audio thread leaves them, one timer tick later.
+    processor->meters.raise(EngineMeters::CompReduction, 8.0f);
+    processor->meters.raise(EngineMeters::LimiterReduction, 2.0f);
+    panel().timerCallback();
+    EXPECT_NEAR(comp->getShownDb(), 8.0f * 0.35f, 1e-4f);
+    EXPECT_NEAR(limit->getShownDb(), 2.0f * 0.35f, 1e-4f);
+
+    const float peak = comp->getShownDb();
+    panel().timerCallback();
+    EXPECT_NEAR(comp->getShownDb(), peak * 0.88f, 1e-4f) << "falls back slowly once the cells are empty";
+
+    // A kick played through the processor: the preset's compressor works on it.
+    for (int i = 0; i < 40; ++i)
+        panel().timerCallback();
+    EXPECT_LT(comp->getShownDb(), 0.05f);
+    processor->prepareToPlay(48000.0, 528);
+    processor->triggerPending = true;
+    juce::AudioBuffer<float> buffer(2, 528);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 6; ++block)
+        processor->processBlock(buffer, midi);
+    panel().timerCallback();
+    EXPECT_GT(comp->getShownDb(), 1.0f);
 }

@@ -39,6 +39,7 @@ void drawDisplays(juce::Graphics& g)
     drawVuFace(g, vuNeedleTable[0], "L");
     drawVuFace(g, vuNeedleTable[1], "R");
     drawReadoutWindow(g);
+    drawReductionMeterWindows(g);
 }
 
 // The grille between the fixed-note lever and the right edge of the preset plate.

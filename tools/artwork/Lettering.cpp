@@ -101,6 +101,30 @@ void drawDisplayAndMeterCaptions(juce::Graphics& g)
     plateTitle(g, "OUTPUT", plates()[2], vuNeedleTable[0].y + vuNeedleTable[0].h + 16.0f);
 }
 
+// Names of the gain-reduction bars on their left, and their common scale under the lower one.
+void drawReductionMeterCaptions(juce::Graphics& g)
+{
+    static const char* const kNames[] = { "COMP GR", "LIMIT GR" };
+    constexpr float kCaptionWidth = 70.0f;
+    constexpr float kCaptionGap = 7.0f;
+    for (size_t i = 0; i < reductionMeterTable.size(); ++i)
+    {
+        const auto& row = reductionMeterTable[i];
+        engrave(g, kNames[i], { row.x - kCaptionGap - kCaptionWidth, row.y - 1.0f, kCaptionWidth, row.h + 2.0f },
+                boldFont(kSmallHeight, 0.14f), juce::Justification::centredRight, kLabelColour);
+    }
+    const auto& lower = reductionMeterTable.back();
+    const float barWidth = lower.w - kReductionValueWidth;
+    const float top = lower.y + lower.h + 3.0f;
+    for (const float mark : reductionScaleMarks)
+    {
+        const float x = lower.x + reductionShare(mark) * barWidth;
+        g.setColour(kScaleColour.withAlpha(0.8f));
+        g.fillRect(juce::Rectangle<float>(x - 0.4f, top - 1.5f, 0.8f, 2.0f));
+        labelCentred(g, juce::String(static_cast<int>(mark)), x, top + 0.5f, kSmallHeight * 0.9f, kScaleColour);
+    }
+}
+
 void drawLayerTitles(juce::Graphics& g)
 {
     static const char* const kLayerTitles[] = { "BODY  L1", "PUNCH  L2", "CLICK  L3" };
@@ -152,8 +176,7 @@ void drawKnobCaptions(juce::Graphics& g)
                 if (other.kind == KnobKind::Plain && std::abs(other.cy - k.cy) < 12.0f &&
                     std::abs(other.cx - k.cx) < 200.0f)
                     h = juce::jmin(h, fittedCaptionHeight(other));
-            const float gap = k.radius * 1.33f * std::cos(kPi - kKnobHalfSweepRadians);
-            labelCentred(g, knobCaption(k.paramId), k.cx, k.cy + gap - 1.0f, h);
+            labelCentred(g, knobCaption(k.paramId), k.cx, knobCaptionTop(k), h);
         }
 }
 
@@ -209,6 +232,7 @@ void drawBackgroundLabels(juce::Graphics& g)
     drawLogo(g);
     drawFixedNoteLabels(g);
     drawDisplayAndMeterCaptions(g);
+    drawReductionMeterCaptions(g);
     drawLayerTitles(g);
     drawLowerSectionTitles(g);
     drawKnobCaptions(g);

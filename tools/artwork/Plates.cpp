@@ -6,17 +6,17 @@ namespace karun::artwork
 const std::vector<Plate>& plates()
 {
     static const std::vector<Plate> p {
-        { { 38.0f, 22.0f, 428.0f, 284.0f }, true },          // presets, fixed note
-        { { 472.0f, 22.0f, 414.0f, 284.0f }, false },        // main display
-        { { 894.0f, 22.0f, 412.0f, 284.0f }, true },         // meters
-        { { 38.0f, 314.0f, 428.0f, 160.0f }, true },         // L1
-        { { 472.0f, 314.0f, 414.0f, 160.0f }, true },        // L2
-        { { 894.0f, 314.0f, 412.0f, 160.0f }, true },        // L3
-        { { 38.0f, 482.0f, 340.0f, 222.0f }, true, false },  // overdrive, dirt
-        { { 384.0f, 482.0f, 272.0f, 222.0f }, true },        // rumble, widener and delay
-        { { 662.0f, 482.0f, 230.0f, 222.0f }, true },        // EQ
-        { { 898.0f, 482.0f, 156.0f, 222.0f }, true },        // master
-        { { 1060.0f, 482.0f, 246.0f, 222.0f }, true, false } // compressor, limiter
+        { { 38.0f, 22.0f, 428.0f, 284.0f }, true },         // presets, fixed note
+        { { 472.0f, 22.0f, 414.0f, 284.0f }, false },       // main display
+        { { 894.0f, 22.0f, 412.0f, 284.0f }, true },        // meters
+        { { 38.0f, 314.0f, 428.0f, 160.0f }, true },        // L1
+        { { 472.0f, 314.0f, 414.0f, 160.0f }, true },       // L2
+        { { 894.0f, 314.0f, 412.0f, 160.0f }, true },       // L3
+        { { 38.0f, 482.0f, 340.0f, 222.0f }, true, false }, // overdrive, dirt
+        { { 384.0f, 482.0f, 272.0f, 222.0f }, true },       // rumble, widener and delay
+        { { 662.0f, 482.0f, 230.0f, 222.0f }, true },       // EQ
+        { { 898.0f, 482.0f, 156.0f, 222.0f }, true },       // master
+        { rectOf(ui::dynamicsArea), true, false }           // compressor, limiter
     };
     return p;
 }

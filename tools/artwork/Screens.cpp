@@ -107,6 +107,26 @@ void drawReadoutWindow(juce::Graphics& g)
     g.fillRoundedRectangle(win, 3.0f);
 }
 
+void drawReductionMeterWindows(juce::Graphics& g)
+{
+    for (const auto& row : reductionMeterTable)
+    {
+        const juce::Rectangle<float> bar { row.x, row.y, row.w - kReductionValueWidth, row.h };
+        const auto win = bar.expanded(2.0f, 1.0f);
+        g.setGradientFill(juce::ColourGradient(juce::Colour(0xff0c0d0f), 0.0f, win.getY(), juce::Colour(0xff3a3b3f),
+                                               0.0f, win.getBottom(), false));
+        g.fillRoundedRectangle(win.expanded(1.5f), 3.0f);
+        g.setColour(kScreenColour);
+        g.fillRoundedRectangle(win, 2.0f);
+        // Unlit segments, so the bar reads as a row of lamps when dark.
+        const float pitch = bar.getWidth() / static_cast<float>(kReductionSegments);
+        g.setColour(kAccent.withAlpha(0.07f));
+        for (int i = 0; i < kReductionSegments; ++i)
+            g.fillRect(juce::Rectangle<float>(bar.getX() + pitch * static_cast<float>(i), bar.getY() + 2.0f,
+                                              pitch - 1.2f, bar.getHeight() - 4.0f));
+    }
+}
+
 void drawGlass(juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& shape, float strength)
 {
     g.reduceClipRegion(shape);

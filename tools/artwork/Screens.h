@@ -12,6 +12,8 @@ juce::Path squircle(juce::Rectangle<float> r);
 void drawScreen(juce::Graphics& g, const ui::ScreenEntry& s, int columns, int rows);
 // The small window of the limiter-drive read-out.
 void drawReadoutWindow(juce::Graphics& g);
+// The dark windows of the gain-reduction bars, with their unlit segments.
+void drawReductionMeterWindows(juce::Graphics& g);
 void drawGlass(juce::Graphics& g, juce::Rectangle<float> r, const juce::Path& shape, float strength);
 
 } // namespace karun::artwork

@@ -54,8 +54,8 @@ void printUsage()
            "  --menu ID    its right-click menu is open\n"
            "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
            "               pitch-envelope knob); --type TEXT types TEXT and presses Return\n"
-           "  --dialog save|replace|delete|import-full|import-bank|no-audio: shows that dialog over the\n"
-           "               editor, with example user presets in a scratch preset folder"
+           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list: shows that\n"
+           "               dialog over the editor, with example user presets in a scratch preset folder"
         << std::endl;
 }
 
@@ -75,7 +75,8 @@ struct Options
     bool haveTyped = false;
 };
 
-constexpr std::array<const char*, 6> kDialogs { "save", "replace", "delete", "import-full", "import-bank", "no-audio" };
+constexpr std::array<const char*, 8> kDialogs { "save",        "replace",      "delete",   "import-full",
+                                                "import-bank", "import-error", "no-audio", "slot-list" };
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
 int parseArguments(const juce::StringArray& args, Options& options)
@@ -128,8 +129,9 @@ int parseArguments(const juce::StringArray& args, Options& options)
         {
             options.dialog = args[++i];
             if (std::none_of(kDialogs.begin(), kDialogs.end(), [&](const char* d) { return options.dialog == d; }))
-                return badInput("--dialog " + options.dialog +
-                                ": expected save, replace, delete, import-full, import-bank or no-audio");
+                return badInput(
+                    "--dialog " + options.dialog +
+                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio or slot-list");
         }
         else if (arg == "--trigger")
         {
@@ -239,6 +241,7 @@ struct DialogScene
     juce::File scratch;
     std::unique_ptr<juce::AudioDeviceManager> devices;
     std::unique_ptr<karun::ui::AudioDeviceNotice> notice;
+    std::unique_ptr<juce::Component> alert;
 };
 
 // Opens the dialog `name` over the editor; returns the dialog window when it is one of its own.
@@ -252,7 +255,7 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         presets.storeToSlot(slot, names[slot]);
     presets.apply(0);
 
-    if (name == "save" || name == "replace")
+    if (name == "save" || name == "replace" || name == "slot-list")
     {
         browser.showSavePresetDialog();
         auto* dialog = browser.getSaveDialog();
@@ -267,6 +270,12 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         }
         if (name == "save")
             return dialog;
+        if (name == "slot-list")
+        {
+            dialog->getComboBoxComponent("slot")->showPopup();
+            pumpMessages();
+            return dialog;
+        }
         dialog->getTextEditor("name")->setText("HARD HAMMER");
         dialog->getComboBoxComponent("slot")->setSelectedItemIndex(2);
         dialog->getButton("SAVE")->onClick();
@@ -294,6 +303,27 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
                              "<Preset slot=\"2\" name=\"PUNCHER\" p_l1_tune=\"52\"/>"
                              "<Preset slot=\"9\" name=\"BOOMER\" p_l1_tune=\"47\"/></KarunUserBank>");
         browser.fileChosen(karun::ui::presetMenuIds::kImportBank, file);
+    }
+    else if (name == "import-error")
+    {
+        // The message box as JUCE builds it for the panel: by the panel's look-and-feel, over the panel.
+        juce::Component* shown = nullptr;
+        browser.messageBoxLauncher = [&shown](const juce::MessageBoxOptions& o)
+        {
+            auto* anchor = o.getAssociatedComponent();
+            auto& lookAndFeel =
+                anchor != nullptr ? anchor->getLookAndFeel() : juce::LookAndFeel::getDefaultLookAndFeel();
+            auto* alert = lookAndFeel.createAlertWindow(o.getTitle(), o.getMessage(), o.getButtonText(0), {}, {},
+                                                        o.getIconType(), o.getNumButtons(), anchor);
+            alert->setVisible(true);
+            shown = alert;
+        };
+        const auto file = scene.scratch.getChildFile("Broken Kick.karunpreset");
+        file.replaceWithText("<KarunUserBank/>"); // a bank where a preset belongs
+        browser.fileChosen(karun::ui::presetMenuIds::kImportPreset, file);
+        browser.messageBoxLauncher = nullptr;
+        scene.alert.reset(shown);
+        return shown;
     }
     else if (name == "no-audio")
     {
