@@ -156,6 +156,10 @@ std::unique_ptr<juce::XmlElement> parseXmlSafely(const juce::String& text)
     if (!withinLimits(text.toRawUTF8()))
         return {};
     // Built from text alone, the document has no input source to resolve external entities in.
+    // JUCE hands back what it read of a document cut off inside a tag, without an error; a whole
+    // document ends with the close of a tag, a comment or a declaration.
+    if (!text.trimEnd().endsWithChar('>'))
+        return {};
     juce::XmlDocument document(text);
     return document.getDocumentElement();
 }
