@@ -530,17 +530,27 @@ ValuePopup::ValuePopup()
     setVisible(false);
 }
 
-void ValuePopup::paint(juce::Graphics& g)
+namespace
 {
-    const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
-    const float h = static_cast<float>(juce::jmax(getHeight() - 2, 0));
-
+// The read-out's card: a drop shadow, the body and an accent rim, inside `c` with a pixel to spare.
+void paintPopupCard(juce::Graphics& g, const juce::Component& c)
+{
+    const float w = static_cast<float>(juce::jmax(c.getWidth() - 2, 0));
+    const float h = static_cast<float>(juce::jmax(c.getHeight() - 2, 0));
     g.setColour(popupShadow);
     g.fillRoundedRectangle(1.0f, 1.0f + kPopupShadowDrop, w, h, kPopupCorner);
     g.setColour(popupBody);
     g.fillRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner);
     g.setColour(accentColour.withAlpha(kPopupBorderAlpha));
     g.drawRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner, 1.0f);
+}
+} // namespace
+
+void ValuePopup::paint(juce::Graphics& g)
+{
+    const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
+    const float h = static_cast<float>(juce::jmax(getHeight() - 2, 0));
+    paintPopupCard(g, *this);
 
     // With a hint the name and value keep the read-out's own lines at the top and the hint fills the rest.
     const float readoutHeight = hintText.isEmpty() ? h : juce::jmin(h, kPopupReadoutHeight);
@@ -624,12 +634,7 @@ void ValueEntry::paint(juce::Graphics& g)
 {
     const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
     const float h = static_cast<float>(juce::jmax(getHeight() - 2, 0));
-    g.setColour(popupShadow);
-    g.fillRoundedRectangle(1.0f, 1.0f + kPopupShadowDrop, w, h, kPopupCorner);
-    g.setColour(popupBody);
-    g.fillRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner);
-    g.setColour(accentColour.withAlpha(kPopupBorderAlpha));
-    g.drawRoundedRectangle(1.0f, 1.0f, w, h, kPopupCorner, 1.0f);
+    paintPopupCard(g, *this);
 
     g.setFont(mediumFont(kPopupNameFont));
     g.setColour(popupNameColour);
