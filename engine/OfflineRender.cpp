@@ -59,7 +59,8 @@ public:
     {
         engine = std::make_unique<KickEngine>();
         engine->prepare(s.sampleRate);
-        engine->prepareTimeline();
+        // No LFO table: from reset and with fixed parameters the free-running Widener LFO is the
+        // timeline's, and building the table would cost every render tens of milliseconds.
         latency = engine->latencySamples();
         block = std::max(1, s.blockSize);
         left.resize(static_cast<size_t>(block));

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <iterator>
 #include <limits>
 #include <set>
 #include <sstream>
@@ -450,6 +451,7 @@ const FactoryEntry kFactoryEntries[] = {
     } },
 };
 // clang-format on
+static_assert(std::size(kFactoryEntries) == kNumFactoryPresets, "one entry per factory program");
 
 int categoryColumn(const std::string& category)
 {
@@ -545,16 +547,20 @@ std::vector<Preset> buildBank()
 
     std::vector<Preset> bank;
     bank.reserve(kNumFactoryPresets);
-    for (const auto& entry : kFactoryEntries)
-    {
-        ParamValues values = makeTemplate(entry.category);
-        for (const auto& cell : entry.overrides)
-            write(values, cell.id, cell.value);
-        bank.push_back({ entry.category, entry.name, std::move(values) });
-    }
+    for (int index = 0; index < kNumFactoryPresets; ++index)
+        bank.push_back(buildFactoryPreset(index));
     return bank;
 }
 } // namespace
+
+Preset buildFactoryPreset(int index)
+{
+    const auto& entry = kFactoryEntries[std::clamp(index, 0, kNumFactoryPresets - 1)];
+    ParamValues values = makeTemplate(entry.category);
+    for (const auto& cell : entry.overrides)
+        write(values, cell.id, cell.value);
+    return { entry.category, entry.name, std::move(values) };
+}
 
 std::vector<Preset> buildFactoryBank()
 {

@@ -10,6 +10,9 @@ namespace karun
 // The 100 built-in presets, in program order: 13 category runs, each opened by its template.
 std::vector<Preset> buildFactoryBank();
 
+// Program `index` (clamped to 0..99) exactly as the bank holds it, without building the other 99.
+Preset buildFactoryPreset(int index);
+
 // Defaults with the category's base sound written over them; defaults alone for an unknown category.
 ParamValues makeTemplate(const std::string& category);
 

@@ -56,6 +56,8 @@ public:
     // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
     static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger, TriggerEvent* events);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
+    // The tree's parameter object for one table row.
+    static std::unique_ptr<juce::RangedAudioParameter> createParameter(const ParamSpec& paramRow);
 
     juce::AudioProcessorValueTreeState apvts;
     PresetLibrary presets;

@@ -4,6 +4,11 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
 namespace karun::ui
 {
 
@@ -18,6 +23,51 @@ juce::Image decodeResource(const juce::String& resourceName)
     return juce::ImageCache::getFromMemory(data, size);
 }
 } // namespace
+
+void decodeArtworkInParallel()
+{
+    // The cache's own key for a picture in memory, so later loads find what is decoded here.
+    struct Picture
+    {
+        const char* data;
+        int size;
+        juce::Image image;
+    };
+    std::vector<Picture> pending;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name(BinaryData::namedResourceList[i]);
+        if (!name.endsWith("_png") && !name.endsWith("_jpg"))
+            continue;
+        int size = 0;
+        const char* data = BinaryData::getNamedResource(name.toRawUTF8(), size);
+        if (data != nullptr && size > 0 &&
+            juce::ImageCache::getFromHashCode(static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(data)))
+                .isNull())
+            pending.push_back({ data, size, {} });
+    }
+    if (pending.empty())
+        return;
+    // Largest first, so the long decodes start at once and the small ones fill in around them.
+    std::sort(pending.begin(), pending.end(), [](const Picture& a, const Picture& b) { return a.size > b.size; });
+    std::atomic<size_t> next { 0 };
+    const auto decode = [&pending, &next]
+    {
+        for (size_t k = next++; k < pending.size(); k = next++)
+            pending[k].image = juce::ImageFileFormat::loadFrom(pending[k].data, static_cast<size_t>(pending[k].size));
+    };
+    const auto helpers = std::min<size_t>(pending.size() - 1, std::max(1u, std::thread::hardware_concurrency()) - 1);
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < helpers; ++t)
+        threads.emplace_back(decode);
+    decode();
+    for (auto& t : threads)
+        t.join();
+    for (const auto& p : pending)
+        if (p.image.isValid())
+            juce::ImageCache::addImageToCache(
+                p.image, static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(p.data)));
+}
 
 juce::Image loadArtworkImage(const juce::String& name)
 {

@@ -9,6 +9,10 @@ namespace karun::ui
 // picture is decoded once per process through the image cache and shared by every editor.
 juce::Image loadArtworkImage(const juce::String& name);
 
+// Decodes every embedded picture not yet in the image cache, on all cores at once, into the cache
+// under the key loadArtworkImage finds it by: the first editor of a process opens sooner.
+void decodeArtworkInParallel();
+
 // A picture cut into equal frames on a grid, `columns` cells per row, frame 0 at the top left.
 struct FilmStrip
 {

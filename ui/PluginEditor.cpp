@@ -5,6 +5,7 @@
 #include "processor/PluginProcessor.h"
 #include "ui/ArtworkTables.h"
 #include "ui/EditorSize.h"
+#include "ui/FilmStrip.h"
 
 namespace karun
 {
@@ -48,7 +49,9 @@ juce::Point<int> openingEditorSize(int rememberedWidth, std::optional<int> defau
 }
 
 KarunAudioProcessorEditor::KarunAudioProcessorEditor(KarunAudioProcessor& processorToEdit)
-    : juce::AudioProcessorEditor(processorToEdit), owner(processorToEdit), panel(processorToEdit)
+    // The pictures are decoded all at once before the panel, which loads them one by one, is built.
+    : juce::AudioProcessorEditor(processorToEdit), owner((ui::decodeArtworkInParallel(), processorToEdit)),
+      panel(processorToEdit)
 {
     // Read before the limits are set: setting them resizes the still empty editor, and resized() records.
     const int rememberedWidth = owner.editorWidth.load();

@@ -6,6 +6,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
+
+#if defined(__SSE__) || defined(__x86_64__)
+#include <xmmintrin.h>
+#define KARUN_TEST_SSE 1
+#endif
 
 namespace
 {
@@ -159,4 +166,93 @@ TEST(OfflineRender, AStreamedRenderArrivesInBoundedRunsWithTheSameSamples)
     EXPECT_EQ(refusing.runs.size(), 3u) << "the render stops at the refusal";
     refusing.runs.clear();
     EXPECT_EQ(renderToTailEndTo(echo, settings, refusing), -1);
+}
+
+namespace
+{
+#if KARUN_TEST_SSE
+// Flushes denormals as the offline render does, so a hand-driven engine can match it sample for sample.
+struct FlushDenormalsHere
+{
+    FlushDenormalsHere() : saved(_mm_getcsr()) { _mm_setcsr(saved | 0x8040u); }
+    ~FlushDenormalsHere() { _mm_setcsr(saved); }
+    FlushDenormalsHere(const FlushDenormalsHere&) = delete;
+    FlushDenormalsHere& operator=(const FlushDenormalsHere&) = delete;
+    unsigned int saved;
+};
+#endif
+
+// Where two renders first part, or -1 when they are the same (also in length).
+long firstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const auto at = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+    return at.first == a.end() && at.second == b.end() ? -1L : static_cast<long>(at.first - a.begin());
+}
+
+// What a host hears from an engine that follows its timeline from 0, with the LFO table built.
+OfflineAudio hostTimelineRender(const EngineParams& p, const OfflineSettings& s, int64_t total)
+{
+    OfflineAudio out;
+    auto engine = std::make_unique<KickEngine>(); // large: kept off the stack
+    engine->prepare(s.sampleRate);
+    engine->prepareTimeline();
+    std::vector<float> left(static_cast<size_t>(s.blockSize)), right(left.size());
+    for (int64_t start = 0; start < total; start += s.blockSize)
+    {
+        const int n = static_cast<int>(std::min<int64_t>(s.blockSize, total - start));
+        std::vector<TriggerEvent> events;
+        for (const auto& t : s.triggers)
+            if (t.position >= start && t.position < start + n)
+                events.push_back({ static_cast<int32_t>(t.position - start), t.note });
+        std::fill(left.begin(), left.end(), 0.0f);
+        std::fill(right.begin(), right.end(), 0.0f);
+        engine->followTimeline(start);
+        engine->render(left.data(), right.data(), n, p, events.data(), static_cast<int>(events.size()), nullptr);
+        out.left.insert(out.left.end(), left.begin(), left.begin() + n);
+        out.right.insert(out.right.end(), right.begin(), right.begin() + n);
+    }
+    return out;
+}
+} // namespace
+
+TEST(OfflineRender, IsWhatAHostPlayingItsTimelineFromZeroHears)
+{
+#if KARUN_TEST_SSE
+    struct Case
+    {
+        const char* name;
+        float width, wet, bcRate;
+        double rate;
+        int block;
+    };
+    const Case cases[] = {
+        { "wide", 0.9f, 0.0f, 48000.0f, 48000.0, 512 },
+        { "wide, echoed and held", 1.0f, 0.4f, 11025.0f, 44100.0, 300 },
+        { "narrow, held", 0.0f, 0.0f, 4410.0f, 96000.0, 1024 },
+    };
+    for (const auto& c : cases)
+    {
+        EngineParams p = kickDefaults();
+        p.stWidth = c.width;
+        p.stWet = c.wet;
+        p.bcRate = c.bcRate;
+        OfflineSettings settings;
+        settings.sampleRate = c.rate;
+        settings.blockSize = c.block;
+        settings.triggers = { { 0, 36 }, { static_cast<int64_t>(1.7 * c.rate), 41 } };
+        const auto total = static_cast<int64_t>(3.0 * c.rate);
+
+        const auto offline = renderOffline(p, settings, total);
+        FlushDenormalsHere flush;
+        const auto host = hostTimelineRender(p, settings, total);
+        EXPECT_EQ(firstDifference(offline.left, host.left), -1) << c.name;
+        EXPECT_EQ(firstDifference(offline.right, host.right), -1) << c.name;
+        if (c.width > 0.0f)
+        {
+            EXPECT_NE(offline.left, offline.right) << c.name << ": the Widener's LFO shows in the side signal";
+        }
+    }
+#else
+    GTEST_SKIP() << "needs the SSE control register";
+#endif
 }

@@ -232,6 +232,21 @@ TEST_F(FactoryBankTest, TemplatesStartFromDefaults)
     EXPECT_EQ(makeTemplate("SCHRANZ"), (*bank)[7].values);
 }
 
+TEST_F(FactoryBankTest, OneProgramAloneIsTheBanksAndANumberOutsideIsHeldToTheEnds)
+{
+    const std::pair<int, int> cases[] = {
+        { 0, 0 }, { 1, 1 }, { 57, 57 }, { 99, 99 }, { -1, 0 }, { 100, 99 }, { std::numeric_limits<int>::max(), 99 },
+    };
+    for (const auto& [asked, got] : cases)
+    {
+        const Preset one = buildFactoryPreset(asked);
+        const Preset& expected = (*bank)[static_cast<std::size_t>(got)];
+        EXPECT_EQ(one.category, expected.category) << asked;
+        EXPECT_EQ(one.name, expected.name) << asked;
+        EXPECT_EQ(one.values, expected.values) << asked;
+    }
+}
+
 TEST(FactoryBankData, NamesOnlyTableIdsWithInRangeValues)
 {
     for (const auto& problem : factoryBankProblems())

@@ -1,6 +1,7 @@
 #include "BinaryData.h"
 #include "model/ParamTable.h"
 #include "ui/ArtworkTables.h"
+#include "ui/FilmStrip.h"
 
 #include <gtest/gtest.h>
 #include <juce_graphics/juce_graphics.h>
@@ -273,4 +274,38 @@ TEST(ArtworkTables, NeedleSweepsFromMinus48ToPlus52Degrees)
     EXPECT_NEAR(vuNeedleAngleRadians(-30.0f), -48.0f * kRadiansPerDegree, 1e-5f);
     EXPECT_NEAR(vuNeedleAngleRadians(5.0f), 52.0f * kRadiansPerDegree, 1e-5f);
     EXPECT_NEAR(vuNeedleAngleRadians(0.0f), 22.8f * kRadiansPerDegree, 0.2f * kRadiansPerDegree);
+}
+
+// Decoding all pictures at once must leave in the cache exactly what a load one by one would
+// decode, under the key a later load looks for, so the first editor draws the same pixels.
+TEST(Resources, PicturesDecodedAllAtOnceAreTheOnesALoadFindsToTheByte)
+{
+    juce::ImageCache::releaseUnusedImages();
+    karun::ui::decodeArtworkInParallel();
+    int pictures = 0;
+    for (int i = 0; i < BinaryData::namedResourceListSize; ++i)
+    {
+        const juce::String name(BinaryData::namedResourceList[i]);
+        if (!name.endsWith("_png") && !name.endsWith("_jpg"))
+            continue;
+        ++pictures;
+        int size = 0;
+        const char* data = BinaryData::getNamedResource(name.toRawUTF8(), size);
+        const auto cached = juce::ImageCache::getFromHashCode(
+            static_cast<juce::int64>(reinterpret_cast<juce::pointer_sized_int>(data)));
+        ASSERT_TRUE(cached.isValid()) << name << " was not left in the cache";
+        EXPECT_EQ(karun::ui::loadArtworkImage(name.dropLastCharacters(4)), cached) << name;
+
+        const auto alone = juce::ImageFileFormat::loadFrom(data, static_cast<size_t>(size));
+        ASSERT_EQ(alone.getBounds(), cached.getBounds()) << name;
+        ASSERT_EQ(alone.getFormat(), cached.getFormat()) << name;
+        const juce::Image::BitmapData a(alone, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData c(cached, juce::Image::BitmapData::readOnly);
+        for (int y = 0; y < alone.getHeight(); ++y)
+            ASSERT_EQ(std::memcmp(a.getLinePointer(y), c.getLinePointer(y),
+                                  static_cast<size_t>(alone.getWidth() * a.pixelStride)),
+                      0)
+                << name << " row " << y;
+    }
+    EXPECT_EQ(pictures, 50);
 }

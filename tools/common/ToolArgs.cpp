@@ -1,5 +1,7 @@
 #include "ToolArgs.h"
 
+#include "model/FactoryBank.h"
+#include "processor/DetachedParameters.h"
 #include "processor/PluginProcessor.h"
 
 #include <algorithm>
@@ -102,5 +104,19 @@ bool applyPresetAndSettings(KarunAudioProcessor& processor, int preset, const st
             parameter->setValueNotifyingHost(range.convertTo0to1(range.snapToLegalValue(s.value)));
         }
     return true;
+}
+
+EngineParams factorySoundParams(int preset, const std::vector<Setting>& settings)
+{
+    DetachedParameters values;
+    // As the processor's constructor, which starts on program 0.
+    values.applyPreset(buildFactoryPreset(0));
+    jassert(preset < kNumFactoryPresets);
+    if (preset >= 0 && preset < kNumFactoryPresets)
+        values.applyPreset(buildFactoryPreset(preset));
+    for (const auto& s : settings)
+        if (const int row = findParamIndex(s.id.toRawUTF8()); row >= 0)
+            values.setPlainValue(row, s.value);
+    return values.engineParams();
 }
 } // namespace karun::tools

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/EngineTypes.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -39,4 +41,9 @@ std::optional<int> parsePreset(const juce::String& text, juce::String& error);
 // through its parameter object, snapped to the range, as a host would.
 bool applyPresetAndSettings(KarunAudioProcessor& processor, int preset, const std::vector<Setting>& settings,
                             juce::String& error);
+
+// The engine's record that applyPresetAndSettings leaves in a new processor, for factory program
+// `preset` (< kNumFactoryPresets) or none, bit for bit, without building a processor: no user bank
+// is read and no message loop needed.
+EngineParams factorySoundParams(int preset, const std::vector<Setting>& settings);
 } // namespace karun::tools

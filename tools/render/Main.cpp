@@ -1,6 +1,7 @@
 // karun-render: renders kicks to WAV files with the real processor and engine.
 #include "RenderOptions.h"
 
+#include "engine/KickEngine.h"
 #include "engine/OfflineRender.h"
 #include "processor/PluginProcessor.h"
 
@@ -8,6 +9,7 @@
 
 #include <cstdio>
 #include <iostream>
+#include <memory>
 
 namespace karun
 {
@@ -153,9 +155,6 @@ int renderMain(int argc, char* argv[])
         return badInput(parsed.error);
     const auto& o = *parsed.options;
 
-    juce::ScopedJuceInitialiser_GUI juce;
-    KarunAudioProcessor processor;
-
     switch (o.mode)
     {
         case RenderOptions::Mode::ListParams:
@@ -170,15 +169,25 @@ int renderMain(int argc, char* argv[])
             return 0;
         }
         case RenderOptions::Mode::ListPresets:
+        {
+            // The user slots' names come from the user bank, which only a processor reads.
+            juce::ScopedJuceInitialiser_GUI juce;
+            KarunAudioProcessor processor;
             for (int i = 0; i < processor.getNumPrograms(); ++i)
                 std::cout << i << '\t' << processor.getProgramName(i) << '\n';
             return 0;
+        }
         case RenderOptions::Mode::Info:
-            processor.prepareToPlay(o.rate, o.block);
-            std::cout << "parameters " << processor.getParameters().size() << '\n'
-                      << "programs " << processor.getNumPrograms() << '\n'
-                      << "latency " << processor.getLatencySamples() << '\n';
+        {
+            // The processor's figures: one parameter per table row, every program, and the latency
+            // it reports once prepared, which is its engine's.
+            const auto engine = std::make_unique<KickEngine>(); // large: kept off the stack
+            engine->prepare(o.rate);
+            std::cout << "parameters " << kNumParams << '\n'
+                      << "programs " << kNumPrograms << '\n'
+                      << "latency " << engine->latencySamples() << '\n';
             return 0;
+        }
         case RenderOptions::Mode::Render:
             break;
     }
@@ -196,9 +205,20 @@ int renderMain(int argc, char* argv[])
                 return badInput("--layers " + o.layersPrefix + ": cannot write " + layerFiles.back().getFullPathName());
         }
 
-    juce::String error;
-    if (!tools::applyPresetAndSettings(processor, o.preset, o.settings, error))
-        return badInput(error);
+    // A factory program needs no processor: building one (message loop, parameter tree, user bank)
+    // would cost a short render most of its time.
+    EngineParams params;
+    if (o.preset < kNumFactoryPresets)
+        params = tools::factorySoundParams(o.preset, o.settings);
+    else
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        KarunAudioProcessor processor;
+        juce::String error;
+        if (!tools::applyPresetAndSettings(processor, o.preset, o.settings, error))
+            return badInput(error);
+        params = processor.getEngineParams();
+    }
 
     OfflineSettings settings;
     settings.sampleRate = o.rate;
@@ -207,7 +227,6 @@ int renderMain(int argc, char* argv[])
     settings.triggers.clear();
     for (const auto& t : o.triggers)
         settings.triggers.push_back({ static_cast<int64_t>(t.position), static_cast<int32_t>(t.note) });
-    const EngineParams params = processor.getEngineParams();
     FileSink sink(outFile, layerFiles, o.rate);
     const int latency = o.toTailEnd ? renderToTailEndTo(params, settings, sink)
                                     : renderOfflineTo(params, settings, std::llround(o.lengthSeconds * o.rate), sink);
