@@ -49,11 +49,11 @@ EngineParams programParams(size_t index)
     const auto bank = buildFactoryBank();
     const auto& values = bank.at(index).values;
     float flat[kNumParams];
-    const auto& specs = paramSpecs();
-    for (size_t i = 0; i < specs.size(); ++i)
+    const auto& table = paramSpecs();
+    for (size_t i = 0; i < table.size(); ++i)
     {
-        const auto it = values.find(specs[i].id);
-        flat[i] = it != values.end() ? it->second : specs[i].def;
+        const auto it = values.find(table[i].id);
+        flat[i] = it != values.end() ? it->second : table[i].def;
     }
     return makeEngineParams(flat);
 }

@@ -318,14 +318,14 @@ bool PresetLibrary::isSlotEmpty(int slot) const
 
 bool PresetLibrary::soundIsEdited() const
 {
-    const auto& specs = paramSpecs();
-    for (std::size_t row = 0; row < specs.size(); ++row)
+    const auto& table = paramSpecs();
+    for (std::size_t row = 0; row < table.size(); ++row)
     {
         const auto* param = tableParams[row];
         if (param == nullptr)
             continue;
         const float live = param->convertFrom0to1(param->getValue());
-        if (std::abs(live - namedValues[row].load()) > kEditTolerance * (specs[row].max - specs[row].min))
+        if (std::abs(live - namedValues[row].load()) > kEditTolerance * (table[row].max - table[row].min))
             return true;
     }
     return false;
@@ -373,14 +373,14 @@ void PresetLibrary::nameEntry(int index)
 {
     // The raw values apply would leave: the target snapped, through the normalised range and back.
     const Preset& entry = get(index);
-    const auto& specs = paramSpecs();
-    for (std::size_t row = 0; row < specs.size(); ++row)
+    const auto& table = paramSpecs();
+    for (std::size_t row = 0; row < table.size(); ++row)
     {
         const auto* param = tableParams[row];
         if (param == nullptr)
             continue;
-        const auto found = entry.values.find(specs[row].id);
-        const float target = found != entry.values.end() ? found->second : specs[row].def;
+        const auto found = entry.values.find(table[row].id);
+        const float target = found != entry.values.end() ? found->second : table[row].def;
         namedValues[row] = param->convertFrom0to1(param->convertTo0to1(target));
     }
     unstored = false;

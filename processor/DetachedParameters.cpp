@@ -20,11 +20,11 @@ DetachedParameters::DetachedParameters()
 
 void DetachedParameters::applyPreset(const Preset& preset)
 {
-    const auto& specs = paramSpecs();
-    for (size_t row = 0; row < specs.size(); ++row)
+    const auto& table = paramSpecs();
+    for (size_t row = 0; row < table.size(); ++row)
     {
-        const auto found = preset.values.find(specs[row].id);
-        setPlainValue(static_cast<int>(row), found != preset.values.end() ? found->second : specs[row].def);
+        const auto found = preset.values.find(table[row].id);
+        setPlainValue(static_cast<int>(row), found != preset.values.end() ? found->second : table[row].def);
     }
 }
 

@@ -662,10 +662,10 @@ juce::RangedAudioParameter* eqBandParameter(juce::AudioProcessorValueTreeState& 
 {
     // The four band gains follow each other in the parameter table, lowest band first.
     const int first = findParamIndex("eq_low");
-    const auto& specs = paramSpecs();
-    if (first < 0 || band < 0 || band >= EqDisplay::kNumBands || static_cast<size_t>(first + band) >= specs.size())
+    const auto& table = paramSpecs();
+    if (first < 0 || band < 0 || band >= EqDisplay::kNumBands || static_cast<size_t>(first + band) >= table.size())
         return nullptr;
-    return tree.getParameter(specs[static_cast<size_t>(first + band)].id);
+    return tree.getParameter(table[static_cast<size_t>(first + band)].id);
 }
 } // namespace
 

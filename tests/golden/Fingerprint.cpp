@@ -111,10 +111,10 @@ Case caseFromValues(std::string name, const ParamValues& values)
 {
     Case c;
     c.name = std::move(name);
-    const auto& specs = paramSpecs();
+    const auto& table = paramSpecs();
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& row = specs[static_cast<size_t>(i)];
+        const auto& row = table[static_cast<size_t>(i)];
         const auto it = values.find(row.id);
         c.values[i] = it != values.end() ? it->second : row.def;
     }

@@ -91,8 +91,8 @@ TEST(EngineBinding, EveryRowReachesExactlyItsOwnField)
     std::map<std::string, int> reached;
     for (int row = 0; row < kNumParams; ++row)
     {
-        const auto& spec = kParamTable[static_cast<size_t>(row)];
-        SCOPED_TRACE(spec.id);
+        const auto& paramRow = kParamTable[static_cast<size_t>(row)];
+        SCOPED_TRACE(paramRow.id);
         Values values = zeros;
         values[static_cast<size_t>(row)] = 1000.0f + static_cast<float>(row) + 0.25f;
         const EngineParams p = makeEngineParams(values.data());
@@ -102,12 +102,12 @@ TEST(EngineBinding, EveryRowReachesExactlyItsOwnField)
             if (!std::equal_to<double>()(f.read(p), f.read(base)))
                 moved.push_back(&f);
         ASSERT_EQ(moved.size(), 1u);
-        EXPECT_EQ(moved[0]->id, spec.id);
+        EXPECT_EQ(moved[0]->id, paramRow.id);
         ++reached[moved[0]->id];
 
-        const double expected = spec.kind == ParamKind::Bool     ? 1.0
-                                : spec.kind == ParamKind::Choice ? 1000.0 + row
-                                                                 : 1000.0 + row + 0.25;
+        const double expected = paramRow.kind == ParamKind::Bool     ? 1.0
+                                : paramRow.kind == ParamKind::Choice ? 1000.0 + row
+                                                                     : 1000.0 + row + 0.25;
         EXPECT_EQ(moved[0]->read(p), expected);
     }
 
@@ -145,8 +145,8 @@ TEST(EngineBinding, DefaultsComeFromTheTable)
         const int row = findParamIndex(f.id.c_str());
         if (row < 0)
             continue;
-        const auto& spec = kParamTable[static_cast<size_t>(row)];
-        const double expected = spec.kind == ParamKind::Bool ? (spec.def > 0.5f ? 1.0 : 0.0) : spec.def;
+        const auto& paramRow = kParamTable[static_cast<size_t>(row)];
+        const double expected = paramRow.kind == ParamKind::Bool ? (paramRow.def > 0.5f ? 1.0 : 0.0) : paramRow.def;
         EXPECT_EQ(f.read(p), expected) << f.id;
     }
     EXPECT_EQ(p.layers[0].tune, 48.0f);

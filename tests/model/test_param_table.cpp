@@ -24,14 +24,14 @@ TEST(ParamTable, FindParamIndexMatchesExactIdsOnly)
 // Every field of every row against the table written out by hand; the position is the row's index.
 TEST(ParamTable, MatchesTheWrittenOutTable)
 {
-    const auto& specs = paramSpecs();
+    const auto& table = paramSpecs();
     ASSERT_EQ(expected::kCount, 62);
     ASSERT_EQ(kNumParams, expected::kCount);
-    ASSERT_EQ(static_cast<int>(specs.size()), expected::kCount);
+    ASSERT_EQ(static_cast<int>(table.size()), expected::kCount);
     for (int i = 0; i < expected::kCount; ++i)
     {
         const auto& want = expected::kParams[i];
-        const auto& row = specs[static_cast<std::size_t>(i)];
+        const auto& row = table[static_cast<std::size_t>(i)];
         SCOPED_TRACE(std::string("row ") + std::to_string(i) + " " + want.id);
         EXPECT_STREQ(row.id, want.id);
         EXPECT_STREQ(row.name, want.name);

@@ -201,7 +201,7 @@ int main(int argc, char** argv)
     juce::AudioBuffer<float> buffer(2, kMaxBlock);
     juce::MidiBuffer midi;
     midi.ensureSize(static_cast<size_t>(kMaxBurst) * 16);
-    const auto& specs = paramSpecs();
+    const auto& table = paramSpecs();
     auto* ceilingParam = processor.apvts.getRawParameterValue("lm_ceiling");
     auto* masterParam = processor.apvts.getRawParameterValue("master");
 
@@ -232,7 +232,7 @@ int main(int argc, char** argv)
                 const int count = 1 + static_cast<int>(rng() % kMaxAutomatedPerBlock);
                 for (int k = 0; k < count; ++k)
                 {
-                    auto* param = processor.apvts.getParameter(specs[rng() % specs.size()].id);
+                    auto* param = processor.apvts.getParameter(table[rng() % table.size()].id);
                     const float v =
                         chance(kExtremeChance) ? static_cast<float>(rng() % 2) : static_cast<float>(unit(rng));
                     param->setValueNotifyingHost(v);

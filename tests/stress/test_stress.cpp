@@ -100,8 +100,8 @@ TEST(Stress, AllThreadsAtOnce)
     threads.push_back(loopUntil(stop,
                                 [&processor, rng = std::mt19937(2)]() mutable
                                 {
-                                    const auto& specs = paramSpecs();
-                                    const auto& paramRow = specs[rng() % specs.size()];
+                                    const auto& table = paramSpecs();
+                                    const auto& paramRow = table[rng() % table.size()];
                                     auto* param = processor.apvts.getParameter(paramRow.id);
                                     param->beginChangeGesture();
                                     param->setValueNotifyingHost(

@@ -159,10 +159,10 @@ int renderMain(int argc, char* argv[])
     {
         case RenderOptions::Mode::ListParams:
         {
-            const auto& specs = paramSpecs();
-            for (size_t i = 0; i < specs.size(); ++i)
+            const auto& table = paramSpecs();
+            for (size_t i = 0; i < table.size(); ++i)
             {
-                const auto& s = specs[i];
+                const auto& s = table[i];
                 std::cout << i << '\t' << s.id << '\t' << s.name << '\t' << kindName(s.kind) << '\t'
                           << juce::String(s.min) << '\t' << juce::String(s.max) << '\t' << juce::String(s.def) << '\n';
             }
