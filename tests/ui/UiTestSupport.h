@@ -29,6 +29,19 @@ inline juce::Point<float> centreOf(const juce::Component& component)
     return component.getLocalBounds().toFloat().getCentre();
 }
 
+// How many pixels of `area` differ between two pictures of the same size.
+inline int changedPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
+    int count = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (pa.getPixelColour(x, y) != pb.getPixelColour(x, y))
+                ++count;
+    return count;
+}
+
 // A processor with its editor open, as a host shows it.
 class EditorFixture : public ::testing::Test
 {

@@ -160,21 +160,6 @@ TEST_F(OnScreenFocused, SpaceFiresAKickWhenTheMainDisplayHasTheFocus)
     EXPECT_TRUE(processor->triggerPending.load());
 }
 
-namespace
-{
-int changedPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (pa.getPixelColour(x, y) != pb.getPixelColour(x, y))
-                ++count;
-    return count;
-}
-} // namespace
-
 // The keyboard's focus is marked on the control it rests on, and only there; a click that gives the
 // focus leaves the picture as it was until a key is used.
 TEST_F(OnScreenFocused, TheFocusedControlIsMarkedWhenTheKeyboardBroughtTheFocus)

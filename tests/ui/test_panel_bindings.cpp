@@ -77,18 +77,6 @@ protected:
         return values;
     }
 };
-
-int changedPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    const juce::Image::BitmapData pa(a, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData pb(b, juce::Image::BitmapData::readOnly);
-    int count = 0;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            if (pa.getPixelColour(x, y) != pb.getPixelColour(x, y))
-                ++count;
-    return count;
-}
 } // namespace
 
 TEST_F(PanelBindingFixture, EveryPlaceHoldsOneControlAndNoControlIsLeftOut)
