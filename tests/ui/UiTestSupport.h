@@ -29,6 +29,14 @@ inline juce::Point<float> centreOf(const juce::Component& component)
     return component.getLocalBounds().toFloat().getCentre();
 }
 
+// The user moves the pointer across the panel's background: a pointer resting where the window
+// opened is not the user's, so read-outs wait for this.
+inline void movePointerAcross(juce::Component& panel)
+{
+    panel.mouseMove(mouseEventFor(panel, { 700.0f, 20.0f }));
+    panel.mouseMove(mouseEventFor(panel, { 701.0f, 21.0f }));
+}
+
 // How many pixels of `area` differ between two pictures of the same size.
 inline int changedPixels(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
 {

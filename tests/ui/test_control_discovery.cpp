@@ -207,8 +207,7 @@ protected:
     // the user has moved it across the panel (a pointer resting where the window opened shows nothing).
     void enter(juce::Component& control)
     {
-        panel().mouseMove(mouseEventFor(panel(), { 700.0f, 20.0f }));
-        panel().mouseMove(mouseEventFor(panel(), { 701.0f, 21.0f }));
+        movePointerAcross(panel());
         panel().mouseEnter(mouseEventFor(control, centreOf(control)));
     }
 

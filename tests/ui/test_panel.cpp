@@ -32,13 +32,6 @@ protected:
     }
 
     void setPlain(const char* id, float value) { setPlainValue(parameter(id), value); }
-
-    // The user moves the pointer across the panel's background.
-    void movePointer()
-    {
-        panel().mouseMove(mouseEventFor(panel(), { 700.0f, 20.0f }));
-        panel().mouseMove(mouseEventFor(panel(), { 701.0f, 21.0f }));
-    }
 };
 } // namespace
 
@@ -141,7 +134,7 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
         { "cp_makeup", { 1213, 508, 118, 36 } },
         { "master", { 916, 513, 118, 36 } },
     };
-    movePointer();
+    movePointerAcross(panel());
     for (const auto& c : cases)
     {
         auto& k = knob(c.id);
