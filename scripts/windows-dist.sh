@@ -20,6 +20,8 @@ top="$stage/KARUN-$version-windows-x64"
 mkdir -p "$top"
 cp -r "$artefacts/VST3/KARUN.vst3" "$top/"
 cp "$artefacts/Standalone/KARUN.exe" "$top/"
+# The symbols stay in the build folder for debugging; the copies handed out go without.
+x86_64-w64-mingw32-strip --strip-all "$top/KARUN.vst3/Contents/x86_64-win/KARUN.vst3" "$top/KARUN.exe"
 awk '/^### Installing on Windows/ { on = 1; print; next } on && /^##/ { exit } on { print }' README.md \
     | sed 's/$/\r/' > "$top/INSTALL.txt"
 if [ "$(wc -l < "$top/INSTALL.txt")" -lt 3 ]; then
