@@ -17,6 +17,6 @@ for program in "$@"; do
             status=1
         fi
     done
-    echo "$(basename "$program"): $(echo $dlls)"
+    echo "$(basename "$program"):" $dlls
 done
 exit $status
