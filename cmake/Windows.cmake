@@ -1,5 +1,5 @@
 # The Windows (mingw-w64) build of the plug-in and the app. scripts/bootstrap-windows.sh puts the
-# headers and libraries named here into the cache folder.
+# headers and libraries named here into the cache folder (the mingw-w64 version is the one it fetches).
 
 set(KARUN_WINDOWS_DIR "${_karun_cache}/windows")
 set(KARUN_MINGW_HEADERS "${KARUN_WINDOWS_DIR}/mingw-headers-12.0.0-5")
