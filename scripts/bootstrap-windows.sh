@@ -53,7 +53,7 @@ if [ "$(cat "$MINGW_HEADERS/.karun-version" 2>/dev/null)" != "$MINGW_VERSION" ];
         cp "$src/mingw-w64-headers/include/$h" "$MINGW_HEADERS/uia/"
     done
     echo "$MINGW_VERSION" > "$MINGW_HEADERS/.karun-version"
-    rm -rf "$src"
+    rm -rf "$src" "$WIN"/mingw-w64_*.orig.tar.*
 fi
 
 # Debian's JUCE links the system libpng and libjpeg, which have no mingw packages: static builds
@@ -88,7 +88,8 @@ if [ "$(cat "$PREFIX/.karun-stamp" 2>/dev/null)" != "$stamp" ]; then
     # Debian's system-jpeg branch of JUCE includes the library's internal header too.
     cp "$WIN/src-libjpeg/jpegint.h" "$PREFIX/include/"
 
-    rm -rf "$WIN/build-libpng" "$WIN/build-libjpeg" "$WIN/src-libpng" "$WIN/src-libjpeg"
+    rm -rf "$WIN/build-libpng" "$WIN/build-libjpeg" "$WIN/src-libpng" "$WIN/src-libjpeg" \
+        "$WIN"/libpng1.6_*.orig.tar.* "$WIN"/libjpeg-turbo_*.orig.tar.*
     echo "$stamp" > "$PREFIX/.karun-stamp"
 fi
 
