@@ -65,6 +65,17 @@ uninstall:
 deb: build
 	@cd $(BUILD) && cpack --config CPackConfig.cmake
 
+# ---- Windows checks under Wine (see README.md) ----
+WINDOWS_BUILD ?= build-windows
+
+.PHONY: windows-check
+
+# The Windows build under Wine on a private Xvfb: Steinberg's validator on the VST3, the app's
+# editor against the Linux app's, and the JUCE-free tests cross-built for Windows.
+windows-check: build
+	@$(MAKE) --no-print-directory windows
+	@bash scripts/windows/check.sh $(WINDOWS_BUILD) $(BUILD)
+
 # ---- Checks beyond the test suite: sanitizers, fuzzing, soak (see README.md) ----
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan

@@ -28,12 +28,17 @@ fail() {
 if [ ! -f "$gtest/lib/cmake/GTest/GTestConfig.cmake" ]; then
     echo "windows/engine-tests: building GoogleTest for the target"
     rm -rf "$gtest" "$gtest.build"
-    cmake -S "$gtest_src" -B "$gtest.build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-        -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$gtest" \
-        -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON >"$gtest.log" 2>&1 \
-        && cmake --build "$gtest.build" -j "$jobs" >>"$gtest.log" 2>&1 \
-        && cmake --install "$gtest.build" >>"$gtest.log" 2>&1 \
-        || { cat "$gtest.log" >&2; rm -rf "$gtest" "$gtest.build"; fail "GoogleTest did not build"; }
+    if ! {
+        cmake -S "$gtest_src" -B "$gtest.build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
+            -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$gtest" \
+            -DBUILD_GMOCK=OFF -DBUILD_SHARED_LIBS=OFF -DINSTALL_GTEST=ON \
+            && cmake --build "$gtest.build" -j "$jobs" \
+            && cmake --install "$gtest.build"
+    } >"$gtest.log" 2>&1; then
+        cat "$gtest.log" >&2
+        rm -rf "$gtest" "$gtest.build"
+        fail "GoogleTest did not build"
+    fi
     rm -rf "$gtest.build"
 fi
 
