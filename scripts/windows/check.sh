@@ -83,11 +83,15 @@ export DISPLAY=":$display"
 # No sound card for either app, whatever the machine has: both show the same no-device notice.
 export ALSA_CONFIG_PATH="$scratch/no-alsa.conf"
 wine_prefix
+# The Wine programs that stay for the session (services, the desktop window) start with the first
+# client and keep its output: give them a log rather than this terminal.
+wineserver -p10 >/dev/null 2>&1 || true
+"$KARUN_WINE" wineboot >"$out/wine.txt" 2>&1 || fail "Wine did not start (log $out/wine.txt)"
 step_done "Xvfb on $DISPLAY and the Wine prefix ready"
 
 # ---- 1. The validator -------------------------------------------------------------------------
 status=0
-"$KARUN_WINE" "$validator" -e "$(winepath -w "$vst3")" >"$out/validator.txt" 2>&1 || status=$?
+"$KARUN_WINE" "$validator" -e "$(winepath -w "$vst3" 2>/dev/null)" >"$out/validator.txt" 2>&1 || status=$?
 summary=$(grep -E '^ *Result: [0-9]+ tests passed, [0-9]+ tests failed' "$out/validator.txt" | tail -n 1 | sed 's/^ *//' || true)
 if [ -z "$summary" ]; then
     tail -n 40 "$out/validator.txt" >&2
@@ -150,7 +154,7 @@ step_done "Linux app's screenshot"
 appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 rm -rf "$appdata/KARUN.settings" "$appdata/DrevikAudio"
 exe_started=$(date +%s)
-"$KARUN_WINE" "$(winepath -w "$exe")" >"$out/windows-app.txt" 2>&1 &
+"$KARUN_WINE" "$(winepath -w "$exe" 2>/dev/null)" >"$out/windows-app.txt" 2>&1 &
 app_pid=$!
 await_window "$app_pid" || { tail -n 20 "$out/windows-app.txt" >&2; fail "KARUN.exe showed no window at design size within ${window_wait_seconds} s"; }
 remaining=$((app_seconds - ($(date +%s) - exe_started)))
