@@ -89,7 +89,12 @@ wineserver -p10 >/dev/null 2>&1 || true
 "$KARUN_WINE" wineboot >"$out/wine.txt" 2>&1 || fail "Wine did not start (log $out/wine.txt)"
 step_done "Xvfb on $DISPLAY and the Wine prefix ready"
 
+# The plug-in's and the app's settings and user presets live in the prefix: each program starts
+# from none, as the Linux ones do in a throw-away home.
+appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
+
 # ---- 1. The validator -------------------------------------------------------------------------
+rm -rf "$appdata/KARUN.settings" "$appdata/DrevikAudio"
 status=0
 "$KARUN_WINE" "$validator" -e "$(winepath -w "$vst3" 2>/dev/null)" >"$out/validator.txt" 2>&1 || status=$?
 summary=$(grep -E '^ *Result: [0-9]+ tests passed, [0-9]+ tests failed' "$out/validator.txt" | tail -n 1 | sed 's/^ *//' || true)
@@ -150,8 +155,6 @@ python3 "$shot_tool" capture "$window" "$out/linux-window.ppm" || fail "cannot c
 stop_app
 step_done "Linux app's screenshot"
 
-# The Windows app's settings and user presets live in the prefix: start from none, as on Linux.
-appdata="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming"
 rm -rf "$appdata/KARUN.settings" "$appdata/DrevikAudio"
 exe_started=$(date +%s)
 "$KARUN_WINE" "$(winepath -w "$exe" 2>/dev/null)" >"$out/windows-app.txt" 2>&1 &
