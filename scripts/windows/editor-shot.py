@@ -5,9 +5,9 @@
       the window's pixels as the X server shows them (the window must be unobscured);
   editor-shot.py compare REFERENCE.ppm REFERENCE_LEFT REFERENCE_TOP SHOT.ppm OUT_DIR
       finds the editor (the design-size panel at REFERENCE_LEFT, REFERENCE_TOP in REFERENCE) in SHOT,
-      wherever the window frame puts it, and compares the two panels tile by tile. Writes both crops
-      and a difference picture into OUT_DIR as PNG, prints the figures, and exits 1 when a tile or
-      the whole panel differs more than the tolerance below.
+      wherever the window frame puts it, and compares the two panels tile by tile. Writes both crops,
+      a difference picture and SHOT's whole window into OUT_DIR as PNG, prints the figures, and exits 1
+      when a tile or the whole panel differs more than the tolerance below.
 """
 import ctypes
 import struct
@@ -16,9 +16,10 @@ import zlib
 
 DESIGN_WIDTH, DESIGN_HEIGHT = 1344, 714
 
-# A pixel differs when a channel is more than this far off (of 255): the two platforms rasterise the
-# same outlines with their own hinting and anti-aliasing, which moves text edges by a fraction of a
-# pixel and leaves the rest of the panel exact.
+# A pixel differs when a channel is more than this far off (of 255). JUCE's software renderer draws
+# the same pictures and embedded fonts on both platforms, pixel for pixel alike under Wine; the
+# tolerance is for anti-aliased edges that a font or renderer update may move by a fraction of a
+# pixel, not for a missing or wrongly drawn part.
 PIXEL_TOLERANCE = 48
 # The panel is compared in tiles of about a knob's size (8 x 6 of them): a missing display, scope or
 # row of controls fills its tile with differing pixels even though it is small against the panel.
@@ -171,6 +172,7 @@ def compare(reference_path, reference_left, reference_top, shot_path, out_dir):
     write_png(out_dir + "/reference.png", DESIGN_WIDTH, DESIGN_HEIGHT, expected)
     write_png(out_dir + "/shot.png", DESIGN_WIDTH, DESIGN_HEIGHT, actual)
     write_png(out_dir + "/difference.png", DESIGN_WIDTH, DESIGN_HEIGHT, bytes(picture))
+    write_png(out_dir + "/shot-window.png", shot[0], shot[1], shot[2])
 
     pixels = DESIGN_WIDTH * DESIGN_HEIGHT
     tile_pixels = tile_w * tile_h
