@@ -12,6 +12,11 @@ add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
 # The manufacturer and plug-in codes, and the LV2 URI, identify saved projects in hosts: never
 # change them.
 set(KARUN_LV2_URI "urn:drevikaudio:karun")
+if(WIN32)
+    set(KARUN_FORMATS VST3 Standalone)
+else()
+    set(KARUN_FORMATS VST3 LV2 Standalone)
+endif()
 juce_add_plugin(KARUN
     PRODUCT_NAME "KARUN"
     VERSION 1.0.4
@@ -19,7 +24,7 @@ juce_add_plugin(KARUN
     BUNDLE_ID "com.drevikaudio.karun"
     PLUGIN_MANUFACTURER_CODE Drvk
     PLUGIN_CODE Kr1k
-    FORMATS VST3 LV2 Standalone
+    FORMATS ${KARUN_FORMATS}
     LV2URI ${KARUN_LV2_URI}
     IS_SYNTH TRUE
     NEEDS_MIDI_INPUT TRUE
@@ -78,6 +83,14 @@ add_library(karun_shared INTERFACE)
 target_link_libraries(karun_shared INTERFACE KARUN karun_engine)
 target_include_directories(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,INCLUDE_DIRECTORIES>)
 target_compile_definitions(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,COMPILE_DEFINITIONS>)
+
+if(WIN32)
+    include(${CMAKE_SOURCE_DIR}/cmake/Windows.cmake)
+endif()
+
+if(CMAKE_CROSSCOMPILING)
+    return()
+endif()
 
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)

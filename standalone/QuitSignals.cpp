@@ -4,9 +4,11 @@
 #include <array>
 #include <atomic>
 #include <signal.h>
+#endif
 
 namespace karun
 {
+#if JUCE_LINUX || JUCE_BSD || JUCE_MAC
 namespace
 {
 // Short enough to quit promptly, long enough that an idle app hardly wakes up for it.
