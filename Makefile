@@ -87,6 +87,13 @@ windows:
 windows-dist: windows
 	@bash scripts/windows-dist.sh $(WINDOWS_BUILD)
 
+# The Windows build under Wine on a private Xvfb: Steinberg's validator on the VST3, the app's
+# editor against the Linux app's, and the JUCE-free tests cross-built for Windows.
+.PHONY: windows-check
+windows-check: build
+	@$(MAKE) --no-print-directory windows
+	@bash scripts/windows/check.sh $(WINDOWS_BUILD) $(BUILD)
+
 # ---- Checks beyond the test suite: sanitizers, fuzzing, soak (see README.md) ----
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
