@@ -70,7 +70,7 @@ if [ "$(cat "$PREFIX/.karun-stamp" 2>/dev/null)" != "$stamp" ]; then
         -DCMAKE_INSTALL_PREFIX="$PREFIX" -DCMAKE_C_COMPILER_LAUNCHER=ccache
         -DZLIB_LIBRARY=/usr/x86_64-w64-mingw32/lib/libz.a -DZLIB_INCLUDE_DIR=/usr/x86_64-w64-mingw32/include)
 
-    fetch_source libpng1.6 "$LIBPNG_VERSION" "$WIN/src-libpng" bookworm
+    FETCH_SOURCE_ANY_VERSION=1 fetch_source libpng1.6 "$LIBPNG_VERSION" "$WIN/src-libpng" bookworm
     rm -rf "$WIN/build-libpng"
     cmake -S "$WIN/src-libpng" -B "$WIN/build-libpng" "${cross[@]}" \
         -DPNG_SHARED=OFF -DPNG_STATIC=ON -DPNG_TESTS=OFF -DPNG_EXECUTABLES=OFF >"$WIN/build-libpng.log" 2>&1 \
@@ -78,7 +78,7 @@ if [ "$(cat "$PREFIX/.karun-stamp" 2>/dev/null)" != "$stamp" ]; then
     cmake --build "$WIN/build-libpng" --target install >>"$WIN/build-libpng.log" 2>&1 \
         || { cat "$WIN/build-libpng.log"; exit 1; }
 
-    fetch_source libjpeg-turbo "$LIBJPEG_VERSION" "$WIN/src-libjpeg" bookworm
+    FETCH_SOURCE_ANY_VERSION=1 fetch_source libjpeg-turbo "$LIBJPEG_VERSION" "$WIN/src-libjpeg" bookworm
     rm -rf "$WIN/build-libjpeg"
     cmake -S "$WIN/src-libjpeg" -B "$WIN/build-libjpeg" "${cross[@]}" \
         -DENABLE_SHARED=OFF -DENABLE_STATIC=ON -DWITH_SIMD=OFF -DWITH_TURBOJPEG=OFF >"$WIN/build-libjpeg.log" 2>&1 \

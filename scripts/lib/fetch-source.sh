@@ -51,6 +51,19 @@ fetch_source() {
         apt-get "${opts[@]}" update -q
         touch "$aptdir/.updated-$suite"
     fi
+    # A stable suite's point release replaces a package's version. Where the pinned one is gone and
+    # FETCH_SOURCE_ANY_VERSION is set, the suite's current one is taken (and recorded) instead.
+    if [ -n "${FETCH_SOURCE_ANY_VERSION:-}" ] && ! apt-get "${opts[@]}" --print-uris source "$pkg=$version" >/dev/null 2>&1; then
+        local current
+        current=$(apt-cache "${opts[@]}" showsrc "$pkg" 2>/dev/null | awk '/^Version:/ { print $2; exit }')
+        if [ -n "$current" ]; then
+            echo "bootstrap: $pkg $version is no longer in $suite; taking $current"
+            version=$current
+            if [ -f "$dest/.karun-version" ] && [ "$(cat "$dest/.karun-version")" = "$version" ]; then
+                return 0
+            fi
+        fi
+    fi
     local work="$KARUN_CACHE/src-$pkg"
     rm -rf "$work" "$dest"
     mkdir -p "$work"
