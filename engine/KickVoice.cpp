@@ -187,10 +187,19 @@ namespace
 }
 
 // The pitch sweep ratio·tune·2^(exp(−t/ptime)·penv/12) of the first m samples into f; a is
-// scratch.
+// scratch. Once the sweep has settled, 2^x is exactly 1 and f is ratio·tune: if |x| < 2^-27 on
+// the first sample, the exponent stays below 2^-26 for the chunk (exp only falls as t grows and
+// vmath::exp is within an ulp of it), where exp2 rounds to 1.
 [[gnu::always_inline]] inline void sweptFrequencies(const float* t, int m, float ratioTune, float ptime, float penv,
                                                     float* a, float* f)
 {
+    constexpr float kSettled = 0x1p-27f;
+    if (m > 0 && std::fabs(vmath::exp(-t[0] / ptime) * penv / kSemitonesPerOctave) < kSettled)
+    {
+        for (int i = 0; i < m; ++i)
+            f[i] = ratioTune;
+        return;
+    }
     for (int i = 0; i < m; ++i)
         a[i] = -t[i] / ptime;
     vmath::exp(a, a, m);

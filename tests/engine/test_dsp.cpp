@@ -557,6 +557,12 @@ TEST(VecMath, KeepsTheEndsAndSpecialValues)
     };
     for (const auto& c : cases)
         EXPECT_EQ(floatBits(c.got), floatBits(c.want)) << c.what << ": " << c.got;
+    // The voice stops computing a pitch sweep once its exponent is below 2^-26 in magnitude.
+    for (uint32_t bits = 0; bits <= floatBits(0x1p-26f); bits += 4099)
+        for (const float x : { bitsFloat(bits), -bitsFloat(bits) })
+            ASSERT_EQ(vmath::exp2(x), 1.0f) << x;
+    EXPECT_EQ(vmath::exp2(0x1p-26f), 1.0f);
+    EXPECT_EQ(vmath::exp2(-0x1p-26f), 1.0f);
     EXPECT_TRUE(std::isnan(vmath::exp(nan)));
     EXPECT_TRUE(std::isnan(vmath::sin(nan)));
     EXPECT_TRUE(std::isnan(vmath::tanh(nan)));
