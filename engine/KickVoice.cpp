@@ -169,10 +169,10 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     return m;
 }
 
-// The voice's exp, exp2, sin and drive tanh come from vmath, four samples at a time over each
-// pass: the same bits as its one-sample forms, which the reference model uses. The powers stay
-// std::pow: vmath::pow is as close, but with it the last-bit changes move the golden records'
-// most sensitive tail frames past their tolerance.
+// The voice's exp, exp2, sin, drive tanh and envelope shape power come from vmath, four samples
+// at a time over each pass: the same bits as its one-sample forms, which the reference model
+// uses. The drives' envelope powers stay std::pow: vmath::pow is as close, but with it there too
+// the last-bit changes move the golden records' most sensitive tail frames past their tolerance.
 
 namespace
 {
@@ -262,7 +262,10 @@ namespace
         s.x[i] = dsp::kTwoPi * s.ph[i] + b.phase1;
     vmath::sin(s.x, s.x, live); // osc1
     for (int i = 0; i < live; ++i)
-        s.y[i] = -kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent);
+        s.y[i] = t[i] / b.decay1;
+    vmath::pow(s.y, kEnv1Exponent, s.y, live);
+    for (int i = 0; i < live; ++i)
+        s.y[i] = -kEnv1Rate * s.y[i];
     vmath::exp(s.y, s.y, live);
     for (int i = 0; i < live; ++i)
     {

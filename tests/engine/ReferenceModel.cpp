@@ -44,7 +44,7 @@ LayerValues sample(KickVoice& voice, const VoiceBlock& b)
     const float f1 = sweptFrequency(voice.ratio, b.tune1, t, b.ptime1, b.penv1);
     advancePhase(voice.phase[0], f1 / fs);
     const float osc1 = vmath::sin(dsp::kTwoPi * static_cast<float>(voice.phase[0]) + b.phase1);
-    float env1 = vmath::exp(-kEnv1Rate * std::pow(t / b.decay1, kEnv1Exponent)) *
+    float env1 = vmath::exp(-kEnv1Rate * vmath::pow(t / b.decay1, kEnv1Exponent)) *
                  std::fmin(t / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
     if (t > b.fadeStart1)
         env1 *= std::fmax(1.0f - (t - b.fadeStart1) / b.fadeLen1, 0.0f);
