@@ -167,27 +167,50 @@ constexpr double kSmallestKept = 1.1754942106924411e-38; // 2^-126 − 2^-150
 }
 
 // tanh as dsp::fastTanh computes it, with exp(2|x|) from exp2d: below 0.125 the odd Taylor
-// polynomial, up to 9.1 (e − 1)/(e + 1), above it ±1. Odd, −0 stays −0, a NaN passes.
+// polynomial, up to 9.1 (e − 1)/(e + 1), above it ±1. Odd, −0 stays −0, a NaN passes. When all
+// four lanes fall on one side of 0.125 only that side is computed: the same bits, and a quiet
+// drive input is mostly below it.
+namespace detail
+{
+[[gnu::always_inline]] inline __m128d tanhSeries(__m128d a)
+{
+    const __m128d a2 = _mm_mul_pd(a, a);
+    __m128d p = _mm_set1_pd(62.0 / 2835.0);
+    p = mulAdd(p, a2, _mm_set1_pd(-17.0 / 315.0));
+    p = mulAdd(p, a2, _mm_set1_pd(2.0 / 15.0));
+    p = mulAdd(p, a2, _mm_set1_pd(-1.0 / 3.0));
+    return mulAdd(_mm_mul_pd(a, a2), p, a);
+}
+
+[[gnu::always_inline]] inline __m128d tanhRatio(__m128d a)
+{
+    const __m128d one = _mm_set1_pd(1.0);
+    const __m128d clamped = _mm_min_pd(_mm_set1_pd(9.1), a);
+    const __m128d e = exp2d(_mm_mul_pd(clamped, _mm_set1_pd(2.0 * kLog2E)));
+    return _mm_div_pd(_mm_sub_pd(e, one), _mm_add_pd(e, one));
+}
+
+[[gnu::always_inline]] inline __m128d tanhEither(__m128d a)
+{
+    const __m128d small = _mm_cmplt_pd(a, _mm_set1_pd(0.125));
+    return _mm_or_pd(_mm_and_pd(small, tanhSeries(a)), _mm_andnot_pd(small, tanhRatio(a)));
+}
+} // namespace detail
+
 [[gnu::always_inline]] inline __m128 tanh4(__m128 x)
 {
     const __m128 signBit = _mm_set1_ps(-0.0f);
     const __m128 ax = _mm_andnot_ps(signBit, x);
-    const auto half = [](__m128d a)
-    {
-        const __m128d a2 = _mm_mul_pd(a, a);
-        __m128d p = _mm_set1_pd(62.0 / 2835.0);
-        p = detail::mulAdd(p, a2, _mm_set1_pd(-17.0 / 315.0));
-        p = detail::mulAdd(p, a2, _mm_set1_pd(2.0 / 15.0));
-        p = detail::mulAdd(p, a2, _mm_set1_pd(-1.0 / 3.0));
-        const __m128d series = detail::mulAdd(_mm_mul_pd(a, a2), p, a);
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d clamped = _mm_min_pd(_mm_set1_pd(9.1), a);
-        const __m128d e = detail::exp2d(_mm_mul_pd(clamped, _mm_set1_pd(2.0 * detail::kLog2E)));
-        const __m128d ratio = _mm_div_pd(_mm_sub_pd(e, one), _mm_add_pd(e, one));
-        const __m128d small = _mm_cmplt_pd(a, _mm_set1_pd(0.125));
-        return _mm_or_pd(_mm_and_pd(small, series), _mm_andnot_pd(small, ratio));
-    };
-    __m128 r = detail::toFloats(half(detail::lowHalf(ax)), half(detail::highHalf(ax)));
+    const __m128d lo = detail::lowHalf(ax);
+    const __m128d hi = detail::highHalf(ax);
+    const int smallLanes = _mm_movemask_ps(_mm_cmplt_ps(ax, _mm_set1_ps(0.125f)));
+    __m128 r;
+    if (smallLanes == 0xf)
+        r = detail::toFloats(detail::tanhSeries(lo), detail::tanhSeries(hi));
+    else if (smallLanes == 0)
+        r = detail::toFloats(detail::tanhRatio(lo), detail::tanhRatio(hi));
+    else
+        r = detail::toFloats(detail::tanhEither(lo), detail::tanhEither(hi));
     const __m128 saturated = _mm_cmpgt_ps(ax, _mm_set1_ps(9.1f));
     r = _mm_or_ps(_mm_and_ps(saturated, _mm_set1_ps(1.0f)), _mm_andnot_ps(saturated, r));
     return _mm_or_ps(r, _mm_and_ps(signBit, x));
