@@ -1,5 +1,6 @@
 #include "KickVoice.h"
 #include "StageMath.h"
+#include "VecMath.h"
 #include "VoiceShape.h"
 
 #include <algorithm>
@@ -19,18 +20,6 @@ VoiceBlock::Clip makeClip(float amount, float powerPerDrive)
     c.norm = dsp::fastTanh(c.k);
     c.power = powerPerDrive * amount;
     return c;
-}
-
-// dsp::softClip with tanh(k) computed once per block.
-inline float clip(const VoiceBlock::Clip& c, float x)
-{
-    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
-}
-
-// env^power; an exponent of exactly 0 always gives 1, so the call is skipped.
-inline float envelopePower(float env, float power)
-{
-    return power > 0.0f ? std::pow(env, power) : 1.0f;
 }
 
 inline void advancePhase(double& phase, float increment)
@@ -180,36 +169,116 @@ void KickVoice::beginBlock(const VoiceBlock& b)
     return m;
 }
 
-// The pitch sweeps take exp2 for pow(2, x): the same value for every float here, at lower cost.
+// The voice's exp, exp2, sin, drive tanh and envelope shape power come from vmath, four samples
+// at a time over each pass: the same bits as its one-sample forms, which the reference model
+// uses. The drives' envelope powers stay std::pow: vmath::pow is as close, but with it there too
+// the last-bit changes move the golden records' most sensitive tail frames past their tolerance.
+
+namespace
+{
+// How many of the first m samples still sound under an end fade, each with its factor. The fade
+// only falls as t grows, so once it has reached 0 the rest of the chunk is silent too.
+[[gnu::always_inline]] inline int soundingSamples(const float* t, int m, float start, float span, float* fade)
+{
+    int live = 0;
+    while (live < m && endFade(t[live], start, span, fade[live]))
+        ++live;
+    return live;
+}
+
+// The pitch sweep ratio·tune·2^(exp(−t/ptime)·penv/12) of the first m samples into f; a is
+// scratch. Once the sweep has settled, 2^x is exactly 1 and f is ratio·tune: if |x| < 2^-27 on
+// the first sample, the exponent stays below 2^-26 for the chunk (exp only falls as t grows and
+// vmath::exp is within an ulp of it), where exp2 rounds to 1.
+[[gnu::always_inline]] inline void sweptFrequencies(const float* t, int m, float ratioTune, float ptime, float penv,
+                                                    float* a, float* f)
+{
+    constexpr float kSettled = 0x1p-27f;
+    if (m > 0 && std::fabs(vmath::exp(-t[0] / ptime) * penv / kSemitonesPerOctave) < kSettled)
+    {
+        for (int i = 0; i < m; ++i)
+            f[i] = ratioTune;
+        return;
+    }
+    for (int i = 0; i < m; ++i)
+        a[i] = -t[i] / ptime;
+    vmath::exp(a, a, m);
+    for (int i = 0; i < m; ++i)
+        f[i] = a[i] * penv / kSemitonesPerOctave;
+    vmath::exp2(f, f, m);
+    for (int i = 0; i < m; ++i)
+        f[i] = ratioTune * f[i];
+}
+
+// y = clip(x) of a layer drive over n samples (in place allowed).
+[[gnu::always_inline]] inline void clipRun(const VoiceBlock::Clip& c, const float* x, float* y, int n)
+{
+    if (!c.on)
+    {
+        for (int i = 0; i < n; ++i)
+            y[i] = x[i];
+        return;
+    }
+    for (int i = 0; i < n; ++i)
+        y[i] = c.k * x[i];
+    vmath::tanh(y, y, n);
+    for (int i = 0; i < n; ++i)
+        y[i] = y[i] / c.norm;
+}
+
+// out = clipped · env^power · vol · g over n samples; an exponent of exactly 0 gives a factor of
+// exactly 1, which is left out. p is scratch.
+[[gnu::always_inline]] inline void layerOutput(const float* clipped, const float* env, float power, float vol,
+                                               const float* g, float* p, float* out, int n)
+{
+    if (power > 0.0f)
+    {
+        for (int i = 0; i < n; ++i)
+            p[i] = std::pow(env[i], power);
+        for (int i = 0; i < n; ++i)
+            out[i] = clipped[i] * p[i] * vol * g[i];
+    }
+    else
+    {
+        for (int i = 0; i < n; ++i)
+            out[i] = clipped[i] * vol * g[i];
+    }
+}
+} // namespace
+
 [[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
                                                          float* v1)
 {
     const float fs = b.fs;
     const float* const t = in.t;
-    for (int i = 0; i < m; ++i)
-        s.a[i] = std::exp(-t[i] / b.ptime1);
-    for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune1 * std::exp2(s.a[i] * b.penv1 / kSemitonesPerOctave);
+    sweptFrequencies(t, m, ratio * b.tune1, b.ptime1, b.penv1, s.a, s.f);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[0], s.f[i] / fs);
         s.ph[i] = static_cast<float>(phase[0]);
     }
-    for (int i = 0; i < m; ++i)
+    const int live = soundingSamples(t, m, b.fadeStart1, b.fadeLen1, s.fade);
+    for (int i = 0; i < live; ++i)
+        s.x[i] = dsp::kTwoPi * s.ph[i] + b.phase1;
+    vmath::sin(s.x, s.x, live); // osc1
+    for (int i = 0; i < live; ++i)
+        s.y[i] = t[i] / b.decay1;
+    vmath::pow(s.y, kEnv1Exponent, s.y, live);
+    for (int i = 0; i < live; ++i)
+        s.y[i] = -kEnv1Rate * s.y[i];
+    vmath::exp(s.y, s.y, live);
+    for (int i = 0; i < live; ++i)
     {
-        float fade;
-        if (!endFade(t[i], b.fadeStart1, b.fadeLen1, fade))
-        {
-            v1[i] = 0.0f;
-            continue;
-        }
-        const float osc1 = std::sin(dsp::kTwoPi * s.ph[i] + b.phase1);
-        float env1 = std::exp(-kEnv1Rate * std::pow(t[i] / b.decay1, kEnv1Exponent)) *
-                     atMostOne(t[i] / kEnv1AttackSeconds + kEnv1Floor);
+        float env1 = s.y[i] * atMostOne(t[i] / kEnv1AttackSeconds + kEnv1Floor);
         if (t[i] > b.fadeStart1)
-            env1 *= fade;
-        v1[i] = clip(b.clip1, env1 * osc1) * envelopePower(env1, b.clip1.power) * b.vol1 * in.g[i];
+            env1 *= s.fade[i];
+        s.y[i] = env1;
+        s.z[i] = env1 * s.x[i];
     }
+    clipRun(b.clip1, s.z, s.z, live);
+    layerOutput(s.z, s.y, b.clip1.power, b.vol1, in.g, s.w, v1, live);
+    for (int i = live; i < m; ++i)
+        v1[i] = 0.0f;
 }
 
 [[gnu::always_inline]] inline void KickVoice::renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
@@ -217,16 +286,19 @@ void KickVoice::beginBlock(const VoiceBlock& b)
 {
     const float fs = b.fs;
     const float* const t = in.t;
-    for (int i = 0; i < m; ++i)
-        s.a[i] = std::exp(-t[i] / b.ptime2);
-    for (int i = 0; i < m; ++i)
-        s.f[i] = ratio * b.tune2 * std::exp2(s.a[i] * b.penv2 / kSemitonesPerOctave);
+    sweptFrequencies(t, m, ratio * b.tune2, b.ptime2, b.penv2, s.a, s.f);
     for (int i = 0; i < m; ++i)
     {
         advancePhase(phase[1], s.f[i] / fs);
         s.ph[i] = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
     }
     // a[] now holds the burst term 0.9·b2·exp(−t/0.004).
+    if (!burstGone)
+    {
+        for (int i = 0; i < m; ++i)
+            s.y[i] = -t[i] / kBurstSeconds2;
+        vmath::exp(s.y, s.y, m);
+    }
     for (int i = 0; i < m; ++i)
     {
         if (burstGone)
@@ -244,25 +316,35 @@ void KickVoice::beginBlock(const VoiceBlock& b)
             noiseFilter2Designed = true;
         }
         const float burst = dsp::svfStep(noiseFilter2, in.noise2[i]).band;
-        const float decay = std::exp(-t[i] / kBurstSeconds2);
+        const float decay = s.y[i];
         burstGone = !(decay > 0.0f);
         s.a[i] = kBurstLevel2 * burst * decay;
     }
-    for (int i = 0; i < m; ++i)
+    const int live = soundingSamples(t, m, b.decay2, b.decay2, s.fade);
+    for (int i = 0; i < live; ++i)
+        s.x[i] = 2.0f * s.ph[i];
+    vmath::sin(s.x, s.x, live); // the octave
+    for (int i = 0; i < live; ++i)
+        s.y[i] = -t[i] / kOctaveSeconds2;
+    vmath::exp(s.y, s.y, live);
+    vmath::sin(s.ph, s.z, live); // the fundamental
+    for (int i = 0; i < live; ++i)
+        s.x[i] = kOctaveLevel2 * s.x[i] * s.y[i] + s.z[i] + s.a[i]; // tone2
+    for (int i = 0; i < live; ++i)
+        s.y[i] = -t[i] / b.decayTime2;
+    vmath::exp(s.y, s.y, live);
+    for (int i = 0; i < live; ++i)
     {
-        float fade;
-        if (!endFade(t[i], b.decay2, b.decay2, fade))
-        {
-            v2[i] = 0.0f;
-            continue;
-        }
-        const float tone2 =
-            kOctaveLevel2 * std::sin(2.0f * s.ph[i]) * std::exp(-t[i] / kOctaveSeconds2) + std::sin(s.ph[i]) + s.a[i];
-        float env2 = std::exp(-t[i] / b.decayTime2) * atMostOne(t[i] / kEnv2AttackSeconds + kEnv2Floor);
+        float env2 = s.y[i] * atMostOne(t[i] / kEnv2AttackSeconds + kEnv2Floor);
         if (t[i] > b.decay2)
-            env2 *= fade;
-        v2[i] = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2 * in.g[i];
+            env2 *= s.fade[i];
+        s.y[i] = env2;
+        s.z[i] = kClipInput2 * env2 * s.x[i];
     }
+    clipRun(b.clip2, s.z, s.z, live);
+    layerOutput(s.z, s.y, b.clip2.power, b.vol2, in.g, s.w, v2, live);
+    for (int i = live; i < m; ++i)
+        v2[i] = 0.0f;
 }
 
 [[gnu::always_inline]] inline void KickVoice::renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
@@ -276,12 +358,18 @@ void KickVoice::beginBlock(const VoiceBlock& b)
         const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, in.noise3[i]);
         s.a[i] = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
     }
+    if (!chirpGone)
+    {
+        for (int i = 0; i < m; ++i)
+            s.y[i] = -t[i] / kChirpSeconds3;
+        vmath::exp(s.y, s.y, m);
+    }
     for (int i = 0; i < m; ++i)
     {
         float sweep = 0.0f;
         if (!chirpGone)
         {
-            sweep = std::exp(-t[i] / kChirpSeconds3);
+            sweep = s.y[i];
             chirpGone = !(sweep > 0.0f);
         }
         s.f[i] = (1.0f + sweep) * f3 / fs;
@@ -291,21 +379,26 @@ void KickVoice::beginBlock(const VoiceBlock& b)
         advancePhase(phase[2], s.f[i]);
         s.ph[i] = static_cast<float>(phase[2]);
     }
-    for (int i = 0; i < m; ++i)
+    const int live = soundingSamples(t, m, b.fadeStart3, b.fadeLen3, s.fade);
+    for (int i = 0; i < live; ++i)
+        s.x[i] = dsp::kTwoPi * s.ph[i] + b.phase3;
+    vmath::sin(s.x, s.x, live); // osc3
+    for (int i = 0; i < live; ++i)
+        s.y[i] = -t[i] / b.decay3;
+    vmath::exp(s.y, s.y, live);
+    for (int i = 0; i < live; ++i)
     {
-        float fade;
-        if (!endFade(t[i], b.fadeStart3, b.fadeLen3, fade))
-        {
-            v3[i] = 0.0f;
-            continue;
-        }
-        const float osc3 = std::sin(dsp::kTwoPi * s.ph[i] + b.phase3);
-        const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * s.a[i];
-        float env3 = std::exp(-t[i] / b.decay3) * atMostOne(t[i] / kEnv3AttackSeconds);
+        const float mix3 = b.sineMix3 * s.x[i] + b.noiseMix3 * s.a[i];
+        float env3 = s.y[i] * atMostOne(t[i] / kEnv3AttackSeconds);
         if (t[i] > b.fadeStart3)
-            env3 *= fade;
-        v3[i] = clip(b.clip3, env3 * mix3) * b.vol3 * in.g[i];
+            env3 *= s.fade[i];
+        s.z[i] = env3 * mix3;
     }
+    clipRun(b.clip3, s.z, s.z, live);
+    for (int i = 0; i < live; ++i)
+        v3[i] = s.z[i] * b.vol3 * in.g[i];
+    for (int i = live; i < m; ++i)
+        v3[i] = 0.0f;
 }
 
 // The per-sample arithmetic reorganised: one pass per layer and stage, each pass with few

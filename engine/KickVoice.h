@@ -145,6 +145,11 @@ private:
         float a[kMaxChunk];
         float f[kMaxChunk];
         float ph[kMaxChunk];
+        float fade[kMaxChunk];
+        float x[kMaxChunk];
+        float y[kMaxChunk];
+        float z[kMaxChunk];
+        float w[kMaxChunk];
     };
 
     int beginChunk(const VoiceBlock& b, int n, ChunkInputs& in);

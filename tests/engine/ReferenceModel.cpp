@@ -1,5 +1,6 @@
 #include "ReferenceModel.h"
 
+#include "engine/VecMath.h"
 #include "engine/VoiceShape.h"
 
 #include <cmath>
@@ -12,7 +13,7 @@ namespace
 {
 float clip(const VoiceBlock::Clip& c, float x)
 {
-    return c.on ? dsp::fastTanh(c.k * x) / c.norm : x;
+    return c.on ? vmath::tanh(c.k * x) / c.norm : x;
 }
 
 float envelopePower(float env, float power)
@@ -29,7 +30,7 @@ void advancePhase(double& phase, float increment)
 
 float sweptFrequency(float ratio, float tune, float t, float ptime, float penv)
 {
-    return ratio * tune * std::exp2(std::exp(-t / ptime) * penv / kSemitonesPerOctave);
+    return ratio * tune * vmath::exp2(vmath::exp(-t / ptime) * penv / kSemitonesPerOctave);
 }
 } // namespace
 
@@ -42,8 +43,8 @@ LayerValues sample(KickVoice& voice, const VoiceBlock& b)
     // L1, the body
     const float f1 = sweptFrequency(voice.ratio, b.tune1, t, b.ptime1, b.penv1);
     advancePhase(voice.phase[0], f1 / fs);
-    const float osc1 = std::sin(dsp::kTwoPi * static_cast<float>(voice.phase[0]) + b.phase1);
-    float env1 = std::exp(-kEnv1Rate * std::pow(t / b.decay1, kEnv1Exponent)) *
+    const float osc1 = vmath::sin(dsp::kTwoPi * static_cast<float>(voice.phase[0]) + b.phase1);
+    float env1 = vmath::exp(-kEnv1Rate * vmath::pow(t / b.decay1, kEnv1Exponent)) *
                  std::fmin(t / kEnv1AttackSeconds + kEnv1Floor, 1.0f);
     if (t > b.fadeStart1)
         env1 *= std::fmax(1.0f - (t - b.fadeStart1) / b.fadeLen1, 0.0f);
@@ -55,9 +56,9 @@ LayerValues sample(KickVoice& voice, const VoiceBlock& b)
     dsp::designSvf(voice.noiseFilter2, std::fmin(kNoiseCutoffPerHz2 * f2, b.noiseCutoffMax2), kNoiseQ2, fs);
     const float burst = dsp::svfStep(voice.noiseFilter2, dsp::noiseStep(voice.noiseState)).band;
     const float ph2 = dsp::kTwoPi * static_cast<float>(voice.phase[1]) + b.phase2;
-    const float tone2 = kOctaveLevel2 * std::sin(2.0f * ph2) * std::exp(-t / kOctaveSeconds2) + std::sin(ph2) +
-                        kBurstLevel2 * burst * std::exp(-t / kBurstSeconds2);
-    float env2 = std::exp(-t / b.decayTime2) * std::fmin(t / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
+    const float tone2 = kOctaveLevel2 * vmath::sin(2.0f * ph2) * vmath::exp(-t / kOctaveSeconds2) + vmath::sin(ph2) +
+                        kBurstLevel2 * burst * vmath::exp(-t / kBurstSeconds2);
+    float env2 = vmath::exp(-t / b.decayTime2) * std::fmin(t / kEnv2AttackSeconds + kEnv2Floor, 1.0f);
     if (t > b.decay2)
         env2 *= std::fmax(1.0f - (t - b.decay2) / b.decay2, 0.0f);
     const float v2 = clip(b.clip2, kClipInput2 * env2 * tone2) * envelopePower(env2, b.clip2.power) * b.vol2;
@@ -66,10 +67,10 @@ LayerValues sample(KickVoice& voice, const VoiceBlock& b)
     const float f3 = voice.ratio * b.tune3;
     const dsp::SvfOut n3 = dsp::svfStep(voice.noiseFilter3, dsp::noiseStep(voice.noiseState));
     const float noise3 = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
-    advancePhase(voice.phase[2], (1.0f + std::exp(-t / kChirpSeconds3)) * f3 / fs);
-    const float osc3 = std::sin(dsp::kTwoPi * static_cast<float>(voice.phase[2]) + b.phase3);
+    advancePhase(voice.phase[2], (1.0f + vmath::exp(-t / kChirpSeconds3)) * f3 / fs);
+    const float osc3 = vmath::sin(dsp::kTwoPi * static_cast<float>(voice.phase[2]) + b.phase3);
     const float mix3 = b.sineMix3 * osc3 + b.noiseMix3 * noise3;
-    float env3 = std::exp(-t / b.decay3) * std::fmin(t / kEnv3AttackSeconds, 1.0f);
+    float env3 = vmath::exp(-t / b.decay3) * std::fmin(t / kEnv3AttackSeconds, 1.0f);
     if (t > b.fadeStart3)
         env3 *= std::fmax(1.0f - (t - b.fadeStart3) / b.fadeLen3, 0.0f);
     const float v3 = clip(b.clip3, env3 * mix3) * b.vol3;

@@ -1,4 +1,5 @@
 #include "engine/Dsp.h"
+#include "engine/VecMath.h"
 
 #include <gtest/gtest.h>
 
@@ -365,6 +366,206 @@ TEST(Dsp, FastTanhKeepsTheEndsAndSpecialValues)
     const float tiny = std::numeric_limits<float>::denorm_min();
     EXPECT_EQ(dsp::fastTanh(tiny), tiny);
     EXPECT_EQ(dsp::fastTanh(1e-20f), 1e-20f);
+}
+
+// The voice's vector math against the library, over the ranges the voice passes: every float
+// where the result has any room to differ (the sweeps below), checked in the run form too, which
+// must give the scalar form's bits. A result the library gives as a subnormal is flushed to +0;
+// no result is ever NaN or subnormal.
+struct VecSweep
+{
+    using Scalar = float (*)(float);
+    using Run = void (*)(const float*, float*, int);
+
+    VecSweep(const char* what, Scalar scalar, Run overRun, Scalar reference)
+        : name(what), mine(scalar), run(overRun), library(reference)
+    {
+    }
+
+    const char* name;
+    Scalar mine;
+    Run run;
+    Scalar library;
+    int64_t worst = 0;
+    float worstAt = 0.0f;
+    std::vector<float> pending;
+
+    void flush()
+    {
+        std::vector<float> got(pending.size());
+        run(pending.data(), got.data(), static_cast<int>(pending.size()));
+        for (size_t i = 0; i < pending.size(); ++i)
+        {
+            const float x = pending[i];
+            const float one = mine(x);
+            ASSERT_EQ(floatBits(got[i]), floatBits(one)) << name << " run and scalar differ at " << x;
+            ASSERT_FALSE(std::isnan(one)) << name << " at " << x;
+            const float want = library(x);
+            if (std::fpclassify(x) == FP_SUBNORMAL) // sin and tanh give such an x back
+            {
+                ASSERT_EQ(floatBits(one), floatBits(want)) << name << " at " << x;
+                continue;
+            }
+            ASSERT_NE(std::fpclassify(one), FP_SUBNORMAL) << name << " at " << x;
+            if (std::fpclassify(want) == FP_SUBNORMAL)
+            {
+                ASSERT_EQ(floatBits(one), floatBits(0.0f)) << name << " at " << x;
+                continue;
+            }
+            const int64_t d = ulpDistance(one, want);
+            if (d > worst)
+            {
+                worst = d;
+                worstAt = x;
+            }
+        }
+        pending.clear();
+    }
+
+    void check(float x)
+    {
+        pending.push_back(x);
+        if (pending.size() == 4093) // not a multiple of 4: every run also takes the padded rest
+            flush();
+    }
+
+    // Every `stride`-th float from lo to hi (both of one sign, |lo| <= |hi|), and hi itself.
+    void walk(float lo, float hi, uint32_t stride = 1)
+    {
+        for (uint32_t bits = floatBits(lo); bits < floatBits(hi); bits += stride)
+            check(bitsFloat(bits));
+        check(hi);
+    }
+};
+
+TEST(VecMath, StaysWithinTwoUlpOfTheLibraryOverTheVoicesRanges)
+{
+    using F = float (*)(float);
+    // exp(-t/T) of every time constant and exp(-3·(t/decay)^1.6): any x <= 0. Every 5th float
+    // from 2^-12 to past the last nonzero result, every float around the flush to 0, sparser
+    // towards 0 (where the result is 1 + x).
+    VecSweep e { "exp", static_cast<F>(vmath::exp), vmath::exp, static_cast<F>(std::exp) };
+    e.walk(-0.0f, -0x1p-12f, 997);
+    e.walk(-0x1p-12f, -104.0f, 5);
+    e.walk(bitsFloat(floatBits(-87.33f) - 200000), bitsFloat(floatBits(-87.33f) + 200000));
+    for (const float x : { -1e3f, -3e4f, -std::numeric_limits<float>::max() })
+        e.check(x);
+    e.flush();
+    EXPECT_LE(e.worst, 2) << "exp at " << e.worstAt;
+
+    // 2^(a·penv/12) of the pitch sweeps: a in [0, 1], penv in [0, 48].
+    VecSweep e2 { "exp2", static_cast<F>(vmath::exp2), vmath::exp2, static_cast<F>(std::exp2) };
+    e2.walk(0.0f, 0x1p-12f, 997);
+    e2.walk(0x1p-12f, 4.0f, 5);
+    e2.flush();
+    EXPECT_LE(e2.worst, 2) << "exp2 at " << e2.worstAt;
+
+    // The oscillators: 2π·phase + offset with phase in [0, 1) and an offset up to 2π, and the
+    // punch's octave at twice that: [0, 8π].
+    VecSweep s { "sin", static_cast<F>(vmath::sin), vmath::sin, static_cast<F>(std::sin) };
+    s.walk(0.0f, 0x1p-12f, 997);
+    s.walk(0x1p-12f, 25.2f, 5);
+    s.flush();
+    EXPECT_LE(s.worst, 2) << "sin at " << s.worstAt;
+
+    // The layer drives: k·x for k up to 10 and any level; odd, so each value at both signs.
+    VecSweep th { "tanh", static_cast<F>(vmath::tanh), vmath::tanh, static_cast<F>(std::tanh) };
+    for (const float sign : { 1.0f, -1.0f })
+    {
+        th.walk(sign * 0.0f, sign * 0x1p-12f, 997);
+        th.walk(sign * 0x1p-12f, sign * 10.0f, 13);
+        for (const float seam : { 0.125f, 9.1f })
+            th.walk(sign * bitsFloat(floatBits(seam) - 50000), sign * bitsFloat(floatBits(seam) + 50000));
+        th.walk(sign * 10.0f, sign * std::numeric_limits<float>::max(), 4099);
+    }
+    th.flush();
+    EXPECT_LE(th.worst, 2) << "tanh at " << th.worstAt;
+}
+
+// x^p: the envelope shape (t/decay)^1.6 and the drives' env^(0.55·drive) and env^(0.5·drive),
+// from the smallest drive that clips to full drive: every 251st float from 0 to 2, every float
+// around 1.
+TEST(VecMath, PowStaysWithinTwoUlpOfTheLibrary)
+{
+    for (const float p : { 1.6f, 0.55f, 0.5f, 0.1375f, 0.00025f })
+    {
+        int64_t worst = 0;
+        float worstAt = 0.0f;
+        std::vector<float> xs;
+        for (uint32_t bits = 0; bits < floatBits(2.0f); bits += 251)
+            xs.push_back(bitsFloat(bits));
+        for (uint32_t bits = floatBits(1.0f) - 20000; bits < floatBits(1.0f) + 20000; ++bits)
+            xs.push_back(bitsFloat(bits));
+        xs.push_back(2.0f);
+        xs.push_back(std::numeric_limits<float>::min());
+        std::vector<float> got(xs.size());
+        vmath::pow(xs.data(), p, got.data(), static_cast<int>(xs.size()));
+        for (size_t i = 0; i < xs.size(); ++i)
+        {
+            const float x = xs[i];
+            const float one = vmath::pow(x, p);
+            ASSERT_EQ(floatBits(got[i]), floatBits(one)) << "run and scalar differ at " << x << "^" << p;
+            ASSERT_FALSE(std::isnan(one)) << x << "^" << p;
+            ASSERT_NE(std::fpclassify(one), FP_SUBNORMAL) << x << "^" << p;
+            const float want = std::pow(x, p);
+            if (std::fpclassify(want) == FP_SUBNORMAL)
+            {
+                ASSERT_EQ(one, 0.0f) << x << "^" << p;
+                continue;
+            }
+            const int64_t d = ulpDistance(one, want);
+            if (d > worst)
+            {
+                worst = d;
+                worstAt = x;
+            }
+        }
+        EXPECT_LE(worst, 2) << "at " << worstAt << "^" << p;
+    }
+}
+
+TEST(VecMath, KeepsTheEndsAndSpecialValues)
+{
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        const char* what;
+        float got;
+        float want;
+    };
+    const Case cases[] = {
+        { "exp(0)", vmath::exp(0.0f), 1.0f },
+        { "exp(-0)", vmath::exp(-0.0f), 1.0f },
+        { "exp(-inf)", vmath::exp(-kInf), 0.0f },
+        { "exp(-87.4), subnormal from the library", vmath::exp(-87.4f), 0.0f },
+        { "exp(88.8)", vmath::exp(88.8f), kInf },
+        { "exp2(0)", vmath::exp2(0.0f), 1.0f },
+        { "exp2(4)", vmath::exp2(4.0f), 16.0f },
+        { "exp2(-3)", vmath::exp2(-3.0f), 0.125f },
+        { "sin(0)", vmath::sin(0.0f), 0.0f },
+        { "sin(-0)", vmath::sin(-0.0f), -0.0f },
+        { "sin(1e-20)", vmath::sin(1e-20f), 1e-20f },
+        { "pow(0, 1.6)", vmath::pow(0.0f, 1.6f), 0.0f },
+        { "pow(1, 0.55)", vmath::pow(1.0f, 0.55f), 1.0f },
+        { "pow(4, 0.5)", vmath::pow(4.0f, 0.5f), 2.0f },
+        { "tanh(0)", vmath::tanh(0.0f), 0.0f },
+        { "tanh(-0)", vmath::tanh(-0.0f), -0.0f },
+        { "tanh(inf)", vmath::tanh(kInf), 1.0f },
+        { "tanh(-20)", vmath::tanh(-20.0f), -1.0f },
+        { "tanh(1e-20)", vmath::tanh(1e-20f), 1e-20f },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(floatBits(c.got), floatBits(c.want)) << c.what << ": " << c.got;
+    // The voice stops computing a pitch sweep once its exponent is below 2^-26 in magnitude.
+    for (uint32_t bits = 0; bits <= floatBits(0x1p-26f); bits += 4099)
+        for (const float x : { bitsFloat(bits), -bitsFloat(bits) })
+            ASSERT_EQ(vmath::exp2(x), 1.0f) << x;
+    EXPECT_EQ(vmath::exp2(0x1p-26f), 1.0f);
+    EXPECT_EQ(vmath::exp2(-0x1p-26f), 1.0f);
+    EXPECT_TRUE(std::isnan(vmath::exp(nan)));
+    EXPECT_TRUE(std::isnan(vmath::sin(nan)));
+    EXPECT_TRUE(std::isnan(vmath::tanh(nan)));
 }
 
 TEST(Dsp, DriveCurves)

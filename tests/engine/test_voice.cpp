@@ -331,17 +331,21 @@ TEST(KickVoice, RunRenderingMatchesSampleBySample)
         bool fixedNote;
         int note;
         float clickColor; // below 0.5 the click's chirp is silent
+        float pitchMs;    // of L1 and L2; 0 keeps the defaults
     };
     constexpr int kComeBack = 2400;
-    const Case cases[] = { { "runs of 1", 1, true, 36, 0.45f },
-                           { "runs of 7, note 43", 7, false, 43, 0.45f },
-                           { "runs of 256, note 30", 256, false, 30, 0.45f },
-                           { "runs of 100, chirp and noise", 100, true, 36, 0.8f } };
+    const Case cases[] = { { "runs of 1", 1, true, 36, 0.45f, 0.0f },
+                           { "runs of 7, note 43", 7, false, 43, 0.45f, 0.0f },
+                           { "runs of 256, note 30", 256, false, 30, 0.45f, 0.0f },
+                           { "runs of 100, chirp and noise", 100, true, 36, 0.8f, 0.0f },
+                           { "runs of 64, both sweeps settled early", 64, false, 40, 0.45f, 4.0f } };
     for (const auto& c : cases)
     {
         EngineParams p = kickDefaults();
         p.fixedNote = c.fixedNote;
         p.layers[2].color = c.clickColor;
+        if (c.pitchMs > 0.0f)
+            p.layers[0].ptime = p.layers[1].ptime = c.pitchMs;
         p.layers[1].decay = 0.01f;  // L2 silent from 20 ms
         p.layers[2].decay = 0.005f; // L3 silent from 40 ms
         VoiceBlock b;
