@@ -45,6 +45,14 @@ for name in STRICTNESS_LEVEL RANDOM_SEED TIMEOUT_MS VERBOSE SKIP_GUI_TESTS DATA_
     ignored_env+=(-u "$name")
 done
 
+# Under gdb where it is installed, so that a crash leaves every thread's stack in the log; gdb
+# passes the exit status through and returns 255 after a signal.
+debugger=()
+if command -v gdb >/dev/null 2>&1; then
+    debugger=(gdb -q -batch -return-child-result -ex "handle SIGPIPE nostop noprint pass" -ex run
+        -ex "thread apply all bt 16" --args)
+fi
+
 failed=0
 # run NAME ARGS...: one validation in its own home folder; prints one summary line.
 run() {
@@ -56,7 +64,7 @@ run() {
     (
         temp_home "$scratch/$name-home"
         exec env "${ignored_env[@]}" timeout --kill-after=10 "$run_seconds" "${headless[@]}" \
-            "$pluginval" --strictness-level 10 --output-dir "$scratch/$name-out" "$@" --validate "$bundle"
+            "${debugger[@]}" "$pluginval" --strictness-level 10 --output-dir "$scratch/$name-out" "$@" --validate "$bundle"
     ) >"$log" 2>&1 || status=$?
     local seed
     seed=$(grep -m 1 -o 'Random seed: [0-9a-fx]*' "$log" | cut -d' ' -f3 || true)
@@ -71,6 +79,10 @@ run() {
     fi
     failed=1
     cat ${full:+"$full"} "$log" | grep -E '^(!!!|\*\*\*|FAILED)' | sort -u >&2 || true
+    if grep -q 'received signal' "$log"; then
+        echo "pluginval $name: crashed; the stacks of every thread:" >&2
+        sed -n '/received signal/,$p' "$log" >&2
+    fi
     [ "$status" -eq 124 ] && echo "pluginval $name: no result within ${run_seconds} s" >&2
     echo "pluginval $name: FAILED (exit status $status, seed ${seed:-?}, $*); log follows" >&2
     tail -n 40 "$log" >&2
