@@ -215,14 +215,15 @@ double highShelfFrequency(double fs);
 
 // tanh within 2 ulp of std::tanh over every float (glibc's tanhf goes through expm1f and costs
 // several expf). Below 0.125 an odd Taylor polynomial to x^9 in double (the first term left out is
-// under 1e-11 relative), above it (e - 1)/(e + 1) with e = exp(2|x|) in double (exp2Kernel), where e - 1 is at
+// under 1e-11 relative), above it (e - 1)/(e + 1) with e = exp(2|x|) in double, where e - 1 is at
 // least 0.28 and loses nothing to cancellation; past 9.1 the result rounds to 1 in float. Odd by
 // construction, -0 stays -0, a NaN propagates.
+// The library's exp stays: on the per-sample paths tanh serves, its latency is below exp2Kernel's
+// without FMA.
 inline float fastTanh(float x)
 {
     constexpr float kSaturatesAbove = 9.1f;
     constexpr float kSeriesBelow = 0.125f;
-    constexpr double kLog2E = 1.4426950408889634;
     const float ax = std::fabs(x);
     if (ax > kSaturatesAbove)
         return std::copysign(1.0f, x);
@@ -235,7 +236,7 @@ inline float fastTanh(float x)
     }
     else
     {
-        const double e = exp2Kernel(2.0 * a * kLog2E);
+        const double e = std::exp(2.0 * a);
         r = (e - 1.0) / (e + 1.0);
     }
     return std::copysign(static_cast<float>(r), x);
