@@ -18,6 +18,34 @@ inline float gainToDb(float x)
     return x > 1e-9f ? 20.0f * std::log10(x) : -180.0f;
 }
 
+// c ? a : b through the bits, both operands computed: a select the compiler vectorises, where a
+// conditional float expression would be moved into a branch it cannot speculate.
+inline float selectBits(bool c, float a, float b)
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t r = (x & mask) | (y & ~mask);
+    float out = 0.0f;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
+inline double selectBits(bool c, double a, double b)
+{
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const uint64_t mask = 0u - static_cast<uint64_t>(c);
+    const uint64_t r = (x & mask) | (y & ~mask);
+    double out = 0.0;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
 // 2^x in double, relative error under 1e-14, without a library call and without branches, so that
 // loops of it vectorise. x is clamped to ±1000, where 2^x over- or underflows any float already;
 // a NaN propagates. The integer part k is rounded into the low bits of x + 1.5·2^52, whose bit
@@ -34,7 +62,9 @@ inline double exp2Kernel(double x)
                      c10 = 7.0549116208011209e-09, c11 = 4.4455382718708101e-10;
     constexpr double c12 = 2.5678435993488196e-11;
     constexpr double kLn2 = 0.69314718055994531;
-    x = x < -kLimit ? -kLimit : (x > kLimit ? kLimit : x);
+    // Two selects, each comparison made every time: a NaN passes both.
+    x = selectBits(x < -kLimit, -kLimit, x);
+    x = selectBits(x > kLimit, kLimit, x);
     const double t = x + kRoundShift;
     const double k = t - kRoundShift;
     const double r = x - k; // exact
@@ -85,7 +115,7 @@ inline float gainToDbFast(float x)
     const double series = (b0 + b1 * q4) + (1.0 / 17.0) * (q4 * q4);
     const double log2x = static_cast<double>(e) + s * series * kTwoOverLn2;
     const float db = static_cast<float>(log2x * kDbPerOctave);
-    return x > 1e-9f ? (x <= kLargest ? db : x) : kFloorDb;
+    return selectBits(x > 1e-9f, selectBits(x <= kLargest, db, x), kFloorDb);
 }
 
 struct SvfCoeffs
@@ -256,16 +286,26 @@ inline float roundHalfAway(float x)
 }
 
 // 10^y for the gain of a reduction in dB (y = -dB/20). Where pow(10, y) rounds to exactly 1 it
-// returns 1 without a call: that is every y in [kUnityFrom, kUnityTo], which holds the long
-// release tail of a compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within
-// 1 ulp of pow over the range a gain reduction uses, without a call or a branch.
+// returns 1: that is every y in [kUnityFrom, kUnityTo], which holds the long release tail of a
+// compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within 1 ulp of pow over
+// the range a gain reduction uses, without a call or a branch. In two steps, so that a loop can run
+// the kernel over a whole array first (a select after it would move the kernel into a branch).
+struct Exp10Gain
+{
+    static constexpr float kUnityFrom = -1.29e-8f;
+    static constexpr float kUnityTo = 2.58e-8f;
+    static constexpr double kLog2Of10 = 3.321928094887362;
+
+    static float kernel(float y) { return static_cast<float>(exp2Kernel(static_cast<double>(y) * kLog2Of10)); }
+    static float finish(float y, float kernelValue)
+    {
+        return selectBits((y >= kUnityFrom) & (y <= kUnityTo), 1.0f, kernelValue);
+    }
+};
+
 inline float exp10Gain(float y)
 {
-    constexpr float kUnityFrom = -1.29e-8f;
-    constexpr float kUnityTo = 2.58e-8f;
-    constexpr double kLog2Of10 = 3.321928094887362;
-    const float g = static_cast<float>(exp2Kernel(static_cast<double>(y) * kLog2Of10));
-    return y >= kUnityFrom && y <= kUnityTo ? 1.0f : g;
+    return Exp10Gain::finish(y, Exp10Gain::kernel(y));
 }
 
 inline float softClip(float x, float amount)

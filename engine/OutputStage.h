@@ -144,7 +144,7 @@ private:
     void processDynamics(float& L, float& R)
     {
         compress(staticReduction(L, R));
-        applyCompGain(L, R, compReduction);
+        applyCompGain(L, R, dsp::exp10Gain(-compReduction * kDbToExponent));
         limiterDriveAndClip(L, R);
         limitAndMaster(L, R);
     }
@@ -160,8 +160,11 @@ private:
             compress(reduction[j]);
             reduction[j] = compReduction;
         }
+        float gain[kDynamicsRun];
         for (int j = 0; j < n; ++j)
-            applyCompGain(L[j], R[j], reduction[j]);
+            gain[j] = dsp::Exp10Gain::kernel(-reduction[j] * kDbToExponent);
+        for (int j = 0; j < n; ++j)
+            applyCompGain(L[j], R[j], dsp::Exp10Gain::finish(-reduction[j] * kDbToExponent, gain[j]));
         for (int j = 0; j < n; ++j)
             limiterDriveAndClip(L[j], R[j]);
         for (int j = 0; j < n; ++j)
@@ -175,8 +178,9 @@ private:
         const float detector = std::max(std::fabs(L), std::fabs(R));
         const float over = dsp::gainToDbFast(detector) - compThresh;
         const float knee = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
-        const float gr = over > kKneeHalfDb ? compSlope * over : (over > -kKneeHalfDb ? knee : 0.0f);
-        return detector < belowKneePeak ? 0.0f : gr;
+        const float gr =
+            dsp::selectBits(over > kKneeHalfDb, compSlope * over, dsp::selectBits(over > -kKneeHalfDb, knee, 0.0f));
+        return dsp::selectBits(detector < belowKneePeak, 0.0f, gr);
     }
 
     void compress(float gr)
@@ -185,9 +189,8 @@ private:
         figures.compReduction = std::max(figures.compReduction, compReduction);
     }
 
-    void applyCompGain(float& L, float& R, float reduction) const
+    void applyCompGain(float& L, float& R, float g) const
     {
-        const float g = dsp::exp10Gain(-reduction * kDbToExponent);
         L = g * makeupGain * L * driveGain;
         R = g * makeupGain * R * driveGain;
     }
