@@ -314,6 +314,161 @@ void math_floor_heavy(benchmark::State& state)
 {
     mathMixLoad(state, kHeavyMix);
 }
+
+// One stage of the chain alone, over the input it gets in engine_1voice_program0 (argument 0 = 0)
+// or _heavy (1): the layer sum of one kick panned and scaled as the engine does, then passed
+// through the stages before it. Argument 1 picks the stage: OD, Dirt, Rumble, Widener, Delay,
+// Output (EQ and dynamics). "s_per_sample" adds up to the chain's share of the engine's.
+struct ChainStages
+{
+    OdStage od;
+    DirtStage dirt;
+    RumbleStage rumble;
+    WidenerStage widener;
+    DelayStage delay;
+    OutputStage output;
+
+    void prepare(float fs)
+    {
+        rumble.prepare(fs);
+        widener.prepare(fs);
+        delay.prepare(fs);
+        output.prepare(fs);
+    }
+
+    void reset(int stage)
+    {
+        switch (stage)
+        {
+            case 0:
+                od.reset();
+                break;
+            case 1:
+                dirt.reset();
+                break;
+            case 2:
+                rumble.reset();
+                break;
+            case 3:
+                widener.reset();
+                break;
+            case 4:
+                delay.reset();
+                break;
+            default:
+                output.reset();
+                break;
+        }
+    }
+
+    void run(int stage, const EngineParams& p, float fs, float* L, float* R, int n)
+    {
+        switch (stage)
+        {
+            case 0:
+                od.beginBlock(p, fs);
+                for (int j = 0; j < n; ++j)
+                    od.process(L[j], R[j]);
+                break;
+            case 1:
+                dirt.beginBlock(p, fs);
+                for (int j = 0; j < n; ++j)
+                    dirt.process(L[j], R[j]);
+                break;
+            case 2:
+                rumble.beginBlock(p, fs);
+                for (int j = 0; j < n; ++j)
+                    rumble.process(L[j], R[j]);
+                break;
+            case 3:
+                widener.beginBlock(p, fs);
+                for (int j = 0; j < n; ++j)
+                    widener.process(L[j], R[j]);
+                break;
+            case 4:
+                delay.beginBlock(p, fs);
+                for (int j = 0; j < n; ++j)
+                    delay.process(L[j], R[j]);
+                break;
+            default:
+                output.beginBlock(p, fs);
+                output.processRun(L, R, n);
+                break;
+        }
+    }
+};
+constexpr int kNumChainStages = 6;
+
+void chain_stage(benchmark::State& state)
+{
+    flushDenormals();
+    constexpr float kFs = 48000.0f;
+    constexpr int kBlock = 512;
+    constexpr int kSamples = 48000;
+    const EngineParams p = programParams(state.range(0) != 0 ? kHeavyProgram : 0);
+    const int stage = static_cast<int>(state.range(1));
+
+    // The chain's input: the engine's layer sum with the engine's pan and headroom.
+    std::vector<float> layers[kNumLayers];
+    {
+        KickEngine engine;
+        engine.prepare(kFs);
+        std::vector<float> l(kBlock), r(kBlock);
+        for (auto& layer : layers)
+            layer.assign(kSamples, 0.0f);
+        for (int pos = 0; pos < kSamples; pos += kBlock)
+        {
+            LayerCapture capture;
+            for (int k = 0; k < kNumLayers; ++k)
+                capture.layer[k] = layers[k].data() + pos;
+            const TriggerEvent kick { 0, 36 };
+            engine.render(l.data(), r.data(), std::min(kBlock, kSamples - pos), p, &kick, pos == 0 ? 1 : 0, &capture);
+        }
+    }
+    std::vector<float> inL(kSamples, 0.0f), inR(kSamples, 0.0f);
+    for (int k = 0; k < kNumLayers; ++k)
+    {
+        const float theta = (p.layers[k].pan + 1.0f) * KickEngine::kPanQuarterTurns * dsp::kPi;
+        const float gl = std::cos(theta) * KickEngine::kSqrt2;
+        const float gr = std::sin(theta) * KickEngine::kSqrt2;
+        for (int j = 0; j < kSamples; ++j)
+        {
+            inL[static_cast<size_t>(j)] += layers[k][static_cast<size_t>(j)] * gl;
+            inR[static_cast<size_t>(j)] += layers[k][static_cast<size_t>(j)] * gr;
+        }
+    }
+    for (int j = 0; j < kSamples; ++j)
+    {
+        inL[static_cast<size_t>(j)] *= KickEngine::kSumScale;
+        inR[static_cast<size_t>(j)] *= KickEngine::kSumScale;
+    }
+
+    // Through the stages before the measured one, in runs of the engine's chunk.
+    ChainStages chain;
+    chain.prepare(kFs);
+    constexpr int kChunk = KickVoice::kMaxChunk;
+    for (int s = 0; s < stage; ++s)
+        for (int pos = 0; pos < kSamples; pos += kChunk)
+            chain.run(s, p, kFs, inL.data() + pos, inR.data() + pos, std::min(kChunk, kSamples - pos));
+
+    std::vector<float> L(kSamples), R(kSamples);
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        chain.reset(stage);
+        L = inL;
+        R = inR;
+        state.ResumeTiming();
+        for (int pos = 0; pos < kSamples; pos += kChunk)
+            chain.run(stage, p, kFs, L.data() + pos, R.data() + pos, std::min(kChunk, kSamples - pos));
+        benchmark::DoNotOptimize(L.data());
+        benchmark::DoNotOptimize(R.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["s_per_sample"] =
+        benchmark::Counter(static_cast<double>(kSamples) * static_cast<double>(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
 } // namespace
 
 BENCHMARK(engine_1voice)->Unit(benchmark::kMillisecond);
@@ -329,5 +484,10 @@ BENCHMARK(block_64)->Unit(benchmark::kMillisecond);
 BENCHMARK(block_64_heavy)->Unit(benchmark::kMillisecond);
 BENCHMARK(math_floor_program0)->Unit(benchmark::kMillisecond);
 BENCHMARK(math_floor_heavy)->Unit(benchmark::kMillisecond);
+
+BENCHMARK(chain_stage)
+    ->ArgsProduct({ { 0, 1 }, benchmark::CreateDenseRange(0, kNumChainStages - 1, 1) })
+    ->ArgNames({ "heavy", "stage" })
+    ->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

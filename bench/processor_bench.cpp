@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 
 using namespace karun;
 
@@ -178,6 +179,25 @@ void processor_host_blocks(benchmark::State& state)
     state.counters["worst_us_per_block"] = worst;
 }
 BENCHMARK(processor_host_blocks)->Unit(benchmark::kMillisecond);
+
+// prepareToPlay of the only instance in the process, as a host's first plug-in pays it: the
+// processor is built and destroyed outside the timing, so no other engine shares its rate tables.
+// Argument: the sample rate.
+void processor_prepare_first(benchmark::State& state)
+{
+    const auto rate = static_cast<double>(state.range(0));
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        auto processor = std::make_unique<KarunAudioProcessor>();
+        state.ResumeTiming();
+        processor->prepareToPlay(rate, 512);
+        state.PauseTiming();
+        processor.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(processor_prepare_first)->Arg(44100)->Arg(48000)->Arg(96000)->Unit(benchmark::kMillisecond);
 
 // The standalone app's periodic autosave check when nothing changed: one state snapshot compared
 // with the one last written.

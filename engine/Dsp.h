@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Numerical building blocks shared by the voice and the effect stages.
@@ -17,12 +18,104 @@ inline float gainToDb(float x)
     return x > 1e-9f ? 20.0f * std::log10(x) : -180.0f;
 }
 
+// c ? a : b through the bits, both operands computed: a select the compiler vectorises, where a
+// conditional float expression would be moved into a branch it cannot speculate.
+inline float selectBits(bool c, float a, float b)
+{
+    uint32_t x = 0;
+    uint32_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const uint32_t mask = 0u - static_cast<uint32_t>(c);
+    const uint32_t r = (x & mask) | (y & ~mask);
+    float out = 0.0f;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
+inline double selectBits(bool c, double a, double b)
+{
+    uint64_t x = 0;
+    uint64_t y = 0;
+    std::memcpy(&x, &a, sizeof x);
+    std::memcpy(&y, &b, sizeof y);
+    const uint64_t mask = 0u - static_cast<uint64_t>(c);
+    const uint64_t r = (x & mask) | (y & ~mask);
+    double out = 0.0;
+    std::memcpy(&out, &r, sizeof out);
+    return out;
+}
+
+// 2^x in double, relative error under 1e-14, without a library call and without branches, so that
+// loops of it vectorise. x is clamped to ±1000, where 2^x over- or underflows any float already;
+// a NaN propagates. The integer part k is rounded into the low bits of x + 1.5·2^52, whose bit
+// pattern then gives 2^k; 2^r for r = x − k in [−0.5, 0.5] is its Taylor series to r^12 (the
+// next term is under 2e-16).
+inline double exp2Kernel(double x)
+{
+    constexpr double kRoundShift = 6755399441055744.0; // 1.5 · 2^52
+    constexpr double kLimit = 1000.0;
+    // ln(2)^i / i!
+    constexpr double c2 = 0.24022650695910069, c3 = 0.055504108664821576, c4 = 0.0096181291076284769,
+                     c5 = 0.0013333558146428441, c6 = 0.00015403530393381606;
+    constexpr double c7 = 1.5252733804059838e-05, c8 = 1.3215486790144305e-06, c9 = 1.0178086009239696e-07,
+                     c10 = 7.0549116208011209e-09, c11 = 4.4455382718708101e-10;
+    constexpr double c12 = 2.5678435993488196e-11;
+    constexpr double kLn2 = 0.69314718055994531;
+    // Two selects, each comparison made every time: a NaN passes both.
+    x = selectBits(x < -kLimit, -kLimit, x);
+    x = selectBits(x > kLimit, kLimit, x);
+    const double t = x + kRoundShift;
+    const double k = t - kRoundShift;
+    const double r = x - k; // exact
+    uint64_t bits = 0;
+    std::memcpy(&bits, &t, sizeof bits);
+    const uint64_t scaleBits = (bits + 1023u) << 52; // k + 1023 in the exponent field
+    double scale = 0.0;
+    std::memcpy(&scale, &scaleBits, sizeof scale);
+    // Estrin's scheme: a third of Horner's latency, for callers that need one value at a time.
+    const double r2 = r * r;
+    const double r4 = r2 * r2;
+    const double r8 = r4 * r4;
+    const double b0 = (1.0 + kLn2 * r) + (c2 + c3 * r) * r2;
+    const double b1 = (c4 + c5 * r) + (c6 + c7 * r) * r2;
+    const double b2 = (c8 + c9 * r) + (c10 + c11 * r) * r2;
+    const double p = (b0 + b1 * r4) + (b2 + c12 * r4) * r8;
+    return p * scale;
+}
+
 // gainToDb through log2 in double, rounded once: within 2 ulp of it, for the compressor's
-// detector, which needs it every sample while the level is near or over the threshold.
+// detector, which needs it every sample while the level is near or over the threshold. The log is
+// the exponent of x plus the series 2·atanh(s) of its mantissa m in [√½, √2), s = (m − 1)/(m + 1),
+// to s^17 (|s| ≤ 0.172, so the next term is under 1e-15 relative); no call, no branch.
 inline float gainToDbFast(float x)
 {
     constexpr double kDbPerOctave = 6.020599913279624; // 20·log10(2)
-    return x > 1e-9f ? static_cast<float>(std::log2(static_cast<double>(x)) * kDbPerOctave) : -180.0f;
+    constexpr double kTwoOverLn2 = 2.8853900817779268; // 2 / ln(2)
+    constexpr uint32_t kMantissa = 0x007fffffu;
+    constexpr uint32_t kOne = 0x3f800000u;
+    constexpr uint32_t kSqrtTwoMantissa = 0x003504f3u; // 1.4142135 = √2 rounded up
+    constexpr float kFloorDb = -180.0f;
+    constexpr float kLargest = 3.40282347e38f;
+    uint32_t b = 0;
+    std::memcpy(&b, &x, sizeof b);
+    const bool upper = (b & kMantissa) >= kSqrtTwoMantissa;
+    const int32_t e = static_cast<int32_t>((b >> 23) & 0xffu) - 127 + (upper ? 1 : 0);
+    const uint32_t mb = (b & kMantissa) | (upper ? kOne - 0x00800000u : kOne); // m or m/2
+    float m = 0.0f;
+    std::memcpy(&m, &mb, sizeof m);
+    const double md = static_cast<double>(m);
+    const double s = (md - 1.0) / (md + 1.0);
+    const double s2 = s * s;
+    // Σ s2^i / (2i + 1) for i = 0..8, in Estrin's scheme.
+    const double q2 = s2 * s2;
+    const double q4 = q2 * q2;
+    const double b0 = (1.0 + s2 / 3.0) + (1.0 / 5.0 + s2 / 7.0) * q2;
+    const double b1 = (1.0 / 9.0 + s2 / 11.0) + (1.0 / 13.0 + s2 / 15.0) * q2;
+    const double series = (b0 + b1 * q4) + (1.0 / 17.0) * (q4 * q4);
+    const double log2x = static_cast<double>(e) + s * series * kTwoOverLn2;
+    const float db = static_cast<float>(log2x * kDbPerOctave);
+    return selectBits(x > 1e-9f, selectBits(x <= kLargest, db, x), kFloorDb);
 }
 
 struct SvfCoeffs
@@ -155,6 +248,8 @@ double highShelfFrequency(double fs);
 // under 1e-11 relative), above it (e - 1)/(e + 1) with e = exp(2|x|) in double, where e - 1 is at
 // least 0.28 and loses nothing to cancellation; past 9.1 the result rounds to 1 in float. Odd by
 // construction, -0 stays -0, a NaN propagates.
+// The library's exp stays: on the per-sample paths tanh serves, its latency is below exp2Kernel's
+// without FMA.
 inline float fastTanh(float x)
 {
     constexpr float kSaturatesAbove = 9.1f;
@@ -191,17 +286,26 @@ inline float roundHalfAway(float x)
 }
 
 // 10^y for the gain of a reduction in dB (y = -dB/20). Where pow(10, y) rounds to exactly 1 it
-// returns 1 without a call: that is every y in [kUnityFrom, kUnityTo], which holds the long
-// release tail of a compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within
-// 1 ulp of pow over the range a gain reduction uses, at half the cost.
+// returns 1: that is every y in [kUnityFrom, kUnityTo], which holds the long release tail of a
+// compressor. Elsewhere 2^(y·log2 10) in double, rounded once to float: within 1 ulp of pow over
+// the range a gain reduction uses, without a call or a branch. In two steps, so that a loop can run
+// the kernel over a whole array first (a select after it would move the kernel into a branch).
+struct Exp10Gain
+{
+    static constexpr float kUnityFrom = -1.29e-8f;
+    static constexpr float kUnityTo = 2.58e-8f;
+    static constexpr double kLog2Of10 = 3.321928094887362;
+
+    static float kernel(float y) { return static_cast<float>(exp2Kernel(static_cast<double>(y) * kLog2Of10)); }
+    static float finish(float y, float kernelValue)
+    {
+        return selectBits((y >= kUnityFrom) & (y <= kUnityTo), 1.0f, kernelValue);
+    }
+};
+
 inline float exp10Gain(float y)
 {
-    constexpr float kUnityFrom = -1.29e-8f;
-    constexpr float kUnityTo = 2.58e-8f;
-    constexpr double kLog2Of10 = 3.321928094887362;
-    if (y >= kUnityFrom && y <= kUnityTo)
-        return 1.0f;
-    return static_cast<float>(std::exp2(static_cast<double>(y) * kLog2Of10));
+    return Exp10Gain::finish(y, Exp10Gain::kernel(y));
 }
 
 inline float softClip(float x, float amount)

@@ -1,6 +1,8 @@
 #include "KickEngine.h"
 #include "StageMath.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,26 @@ inline float absMax(float peak, float v)
 {
     const float a = std::fabs(v);
     return a > peak ? a : peak;
+}
+
+// absMax over x[0..n), four lanes at a time: maxps(a, p) is exactly a > p ? a : p, NaN included,
+// and the lanes hold no -0 or NaN that the order of the comparisons could tell apart, so the result
+// is that of the sequential scan.
+inline float runPeak(float peak, const float* x, int n)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 acc = _mm_set1_ps(peak);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+        acc = _mm_max_ps(_mm_and_ps(_mm_loadu_ps(x + j), magnitude), acc);
+    float lanes[4];
+    _mm_storeu_ps(lanes, acc);
+    float pk = peak;
+    for (const float v : lanes)
+        pk = v > pk ? v : pk;
+    for (; j < n; ++j)
+        pk = absMax(pk, x[j]);
+    return pk;
 }
 } // namespace
 
@@ -200,10 +222,7 @@ void KickEngine::trigger(int32_t note)
         for (int k = 0; k < kNumLayers; ++k)
         {
             const float* x = voiceOut[k];
-            float pk = peak[k];
-            for (int j = 0; j < n; ++j)
-                pk = absMax(pk, x[j]);
-            peak[k] = pk;
+            peak[k] = runPeak(peak[k], x, n);
             if (!mix.audible[k])
                 continue;
             const float gl = mix.panL[k];

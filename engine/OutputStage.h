@@ -112,7 +112,9 @@ struct OutputStage
 
     // n samples, the same values as n calls of process: the EQ goes band by band over the run
     // (each sample still passes the bands in order), with both channels' sections side by side,
-    // so that consecutive samples do not wait for the whole cascade.
+    // so that consecutive samples do not wait for the whole cascade. The dynamics go in passes
+    // too: what has no state between samples (the detector's curve, the compressor's gain) runs
+    // over the whole run without branches, apart from the recursions that carry a state.
     void processRun(float* L, float* R, int n)
     {
         for (int k = 0; k < dsp::EqBandSet::kNumBands; ++k)
@@ -127,8 +129,8 @@ struct OutputStage
             eq[0].bands[k] = l;
             eq[1].bands[k] = r;
         }
-        for (int j = 0; j < n; ++j)
-            processDynamics(L[j], R[j]);
+        for (int at = 0; at < n; at += kDynamicsRun)
+            dynamicsRun(L + at, R + at, std::min(kDynamicsRun, n - at));
     }
 
     float linearCeiling() const { return ceiling; }
@@ -136,35 +138,76 @@ struct OutputStage
     float rmsR() const { return std::sqrt(meanSquare[1]); }
 
 private:
+    static constexpr int kDynamicsRun = 256;
+
     // Comp, limiter drive and soft clip, Limiter, Master and the meters, after the EQ.
     void processDynamics(float& L, float& R)
     {
-        const float detector = std::max(std::fabs(L), std::fabs(R));
-        float gr = 0.0f;
-        // Well below the knee the static curve is 0 whatever the exact level: skip the log there.
-        if (!(detector < belowKneePeak))
+        compress(staticReduction(L, R));
+        applyCompGain(L, R, dsp::exp10Gain(-compReduction * kDbToExponent));
+        limiterDriveAndClip(L, R);
+        limitAndMaster(L, R);
+    }
+
+    // The same steps as processDynamics, each over the run before the next.
+    void dynamicsRun(float* L, float* R, int n)
+    {
+        float reduction[kDynamicsRun];
+        for (int j = 0; j < n; ++j)
+            reduction[j] = staticReduction(L[j], R[j]);
+        for (int j = 0; j < n; ++j)
         {
-            const float over = dsp::gainToDbFast(detector) - compThresh;
-            if (over > kKneeHalfDb)
-                gr = compSlope * over;
-            else if (over > -kKneeHalfDb)
-                gr = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
+            compress(reduction[j]);
+            reduction[j] = compReduction;
         }
+        float gain[kDynamicsRun];
+        for (int j = 0; j < n; ++j)
+            gain[j] = dsp::Exp10Gain::kernel(-reduction[j] * kDbToExponent);
+        for (int j = 0; j < n; ++j)
+            applyCompGain(L[j], R[j], dsp::Exp10Gain::finish(-reduction[j] * kDbToExponent, gain[j]));
+        for (int j = 0; j < n; ++j)
+            limiterDriveAndClip(L[j], R[j]);
+        for (int j = 0; j < n; ++j)
+            limitAndMaster(L[j], R[j]);
+    }
+
+    // The compressor's static curve at the detector level, in dB of reduction. Well below the
+    // knee the curve is 0 whatever the exact level, so the log's value is not taken there.
+    float staticReduction(float L, float R) const
+    {
+        const float detector = std::max(std::fabs(L), std::fabs(R));
+        const float over = dsp::gainToDbFast(detector) - compThresh;
+        const float knee = compSlope * ((over + kKneeHalfDb) * (over + kKneeHalfDb)) / kKneeDivisor;
+        const float gr =
+            dsp::selectBits(over > kKneeHalfDb, compSlope * over, dsp::selectBits(over > -kKneeHalfDb, knee, 0.0f));
+        return dsp::selectBits(detector < belowKneePeak, 0.0f, gr);
+    }
+
+    void compress(float gr)
+    {
         compReduction = (gr > compReduction ? compAttack : compRelease) * (compReduction - gr) + gr;
         figures.compReduction = std::max(figures.compReduction, compReduction);
+    }
 
-        const float g = dsp::exp10Gain(-compReduction * kDbToExponent);
+    void applyCompGain(float& L, float& R, float g) const
+    {
         L = g * makeupGain * L * driveGain;
         R = g * makeupGain * R * driveGain;
-        figures.limiterDrive = std::max(figures.limiterDrive, std::max(std::fabs(L), std::fabs(R)));
+    }
 
+    void limiterDriveAndClip(float& L, float& R)
+    {
+        figures.limiterDrive = std::max(figures.limiterDrive, std::max(std::fabs(L), std::fabs(R)));
         if (softClip)
         {
             const float cL = clipToCeiling(L);
             R = sameBits(L, R) ? cL : clipToCeiling(R);
             L = cL;
         }
+    }
 
+    void limitAndMaster(float& L, float& R)
+    {
         const float peak = std::max(std::fabs(L), std::fabs(R));
         const float need = peak > ceiling ? ceiling / peak : 1.0f;
         const float gmin = std::min(1.0f, requiredGain.push(need, static_cast<uint32_t>(lookahead)));

@@ -12,8 +12,9 @@ namespace karun
 // The Widener LFO's phase after `position` samples from a reset, exactly as the per-sample float
 // recurrence produces it (it runs slightly off 0.45 Hz, so no closed form matches it). The
 // recurrence is eventually periodic, because its phase right after each wrap lies on a grid of
-// 2^-23 below one step; one simulation up to the first repeat, kept as checkpoints, answers any
-// position with at most kStride − 1 steps.
+// 2^-23 below one step; one run of the recurrence up to the first repeat, kept as checkpoints,
+// answers any position with at most kStride − 1 steps. Within a binade of the phase every step adds
+// the same number of ulps, so the run takes those stretches in one go.
 class LfoTimeline
 {
 public:
@@ -21,7 +22,8 @@ public:
 
     // The table for this step, shared with every engine that asked for the same one before; null
     // when the step is outside what the table supports (sample rates below about 60 Hz).
-    // Not real-time: the first call for a step simulates about 2^23 samples.
+    // Not real-time (it allocates about 32 KB and takes a lock), but cheap: the first call for a step
+    // replays about 2^23 samples in a few thousand strides.
     static std::shared_ptr<const LfoTimeline> forStep(float step);
 
     float step() const { return lfoStep; }

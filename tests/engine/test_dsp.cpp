@@ -270,8 +270,9 @@ TEST(Dsp, Exp2GivesPowOfTwoBitForBitOverThePitchSweeps)
     EXPECT_EQ(differing, 0) << "first at " << first;
 }
 
-// The compressor's gain 10^(-dB/20) for a reduction of 0 to 200 dB: every float near the unity
-// band's edges and a stride over the rest, against pow; in the unity band it must be exactly 1.
+// The compressor's gain 10^(-dB/20) for a reduction of 0 dB up to where the gain underflows to 0
+// (about 920 dB; no detector level reaches it): every float near the unity band's edges and a
+// stride over the rest, against pow; in the unity band it must be exactly 1.
 TEST(Dsp, Exp10GainStaysWithinOneUlpOfPow)
 {
     int64_t worst = 0;
@@ -296,11 +297,15 @@ TEST(Dsp, Exp10GainStaysWithinOneUlpOfPow)
             check(bitsFloat(bits));
     for (uint32_t bits = floatBits(-0.0f); bits <= floatBits(-10.0f); bits += 53)
         check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(-10.0f); bits <= floatBits(-46.0f); bits += 211)
+        check(bitsFloat(bits));
     for (uint32_t bits = 0; bits <= floatBits(1e-6f); bits += 53)
         check(bitsFloat(bits));
     EXPECT_LE(worst, 1) << "at " << worstAt;
     EXPECT_EQ(dsp::exp10Gain(0.0f), 1.0f);
     EXPECT_EQ(dsp::exp10Gain(-0.0f), 1.0f);
+    EXPECT_EQ(dsp::exp10Gain(-46.0f), 0.0f);
+    EXPECT_EQ(dsp::exp10Gain(-std::numeric_limits<float>::infinity()), 0.0f);
     EXPECT_TRUE(std::isnan(dsp::exp10Gain(std::numeric_limits<float>::quiet_NaN())));
 }
 
@@ -329,7 +334,8 @@ TEST(Dsp, RoundHalfAwayMatchesStdRoundBitForBit)
 }
 
 // The compressor's detector level in dB: every 31st float from the -180 dB floor to +120 dB,
-// every float around 1 (0 dB, where the result changes sign), against gainToDb.
+// every float around 1 (0 dB, where the result changes sign) and around √2 (where the mantissa's
+// reduction switches), a coarse walk to the largest float, against gainToDb.
 TEST(Dsp, GainToDbFastStaysWithinTwoUlpOfGainToDb)
 {
     int64_t worst = 0;
@@ -346,9 +352,14 @@ TEST(Dsp, GainToDbFastStaysWithinTwoUlpOfGainToDb)
     };
     for (uint32_t bits = floatBits(1e-10f); bits <= floatBits(1e6f); bits += 31)
         check(bitsFloat(bits));
-    for (uint32_t bits = floatBits(1.0f) - 200000; bits <= floatBits(1.0f) + 200000; ++bits)
+    for (const float centre : { 1.0f, 1.4142135f, 0.70710677f, 2.828427f })
+        for (uint32_t bits = floatBits(centre) - 200000; bits <= floatBits(centre) + 200000; ++bits)
+            check(bitsFloat(bits));
+    for (uint32_t bits = floatBits(1e6f); bits <= floatBits(std::numeric_limits<float>::max()); bits += 4099)
         check(bitsFloat(bits));
+    check(std::numeric_limits<float>::max());
     EXPECT_LE(worst, 2) << "at " << worstAt;
+    EXPECT_EQ(dsp::gainToDbFast(std::numeric_limits<float>::infinity()), std::numeric_limits<float>::infinity());
     EXPECT_EQ(dsp::gainToDbFast(1.0f), 0.0f);
     EXPECT_EQ(dsp::gainToDbFast(0.0f), -180.0f);
     EXPECT_EQ(dsp::gainToDbFast(1e-9f), -180.0f);

@@ -270,6 +270,37 @@ TEST(KickEngineFrame, PublishesLayerPeaksAndTriggers)
     EXPECT_EQ(q.layer[2], r.layer[2]);
 }
 
+TEST(KickEngineFrame, LayerPeaksAreTheBlocksLargestMagnitudes)
+{
+    // Block by block, a lone voice's peak cells hold the largest magnitude of each layer in that
+    // block, at block sizes that leave every remainder of a run in four, and at every position of
+    // a run (a kick late in a block starts a short run).
+    for (const int block : { 1, 2, 3, 5, 7, 61, 255, 257, 1023 })
+    {
+        KickEngine e = prepared();
+        EngineMeters m;
+        e.meters = &m;
+        const EngineParams p = kickDefaults();
+        const int kickAt = block / 2;
+        const int total = 3 * block + 700;
+        std::vector<float> layer[kNumLayers];
+        std::vector<float> left(static_cast<size_t>(block)), right(static_cast<size_t>(block));
+        for (auto& l : layer)
+            l.assign(static_cast<size_t>(block), 0.0f);
+        for (int pos = 0; pos < total; pos += block)
+        {
+            LayerCapture cap;
+            for (int k = 0; k < kNumLayers; ++k)
+                cap.layer[k] = layer[k].data();
+            const TriggerEvent kick { kickAt, 36 };
+            e.render(left.data(), right.data(), block, p, &kick, pos == 0 ? 1 : 0, &cap);
+            for (int k = 0; k < kNumLayers; ++k)
+                ASSERT_EQ(m.take(EngineMeters::L1Peak + k), peakOf(layer[k]))
+                    << block << " at " << pos << ", layer " << k + 1;
+        }
+    }
+}
+
 TEST(KickEngineFrame, SoloAndMute)
 {
     struct Case

@@ -53,20 +53,29 @@ float lfoByRecurrence(int64_t samples, float step)
 
 TEST(LfoTimeline, ReplaysTheFreeRunningRecurrenceAtAnyPosition)
 {
-    for (const float fs : { 44100.0f, 48000.0f, 96000.0f })
+    // The rates' steps, and steps of other shapes: a power of two (whole ulps in every binade),
+    // 97 · 2^-25 (half an ulp over in [0.5, 1), where ties round to even) and a step a hundred
+    // times the usual one.
+    std::vector<float> steps;
+    for (const float fs : { 8000.0f, 11025.0f, 22050.0f, 32000.0f, 44100.0f, 48000.0f, 50000.0f, 88200.0f, 96000.0f,
+                            176400.0f, 192000.0f, 384000.0f })
+        steps.push_back(WidenerStage::lfoStepFor(fs));
+    steps.push_back(std::ldexp(1.0f, -17));
+    steps.push_back(std::ldexp(97.0f, -25));
+    steps.push_back(0.001f);
+    for (const float step : steps)
     {
-        const float step = WidenerStage::lfoStepFor(fs);
         const auto table = LfoTimeline::forStep(step);
-        ASSERT_NE(table, nullptr) << fs;
-        // Up to past the first repeat of the recurrence (about 2^23 samples), so that the
-        // periodic continuation is checked too.
+        ASSERT_NE(table, nullptr) << step;
+        // Every checkpoint, up to past the first repeat of the recurrence (about 2^23 samples), so
+        // that the periodic continuation is checked too.
         float phase = 0.0f;
         const int64_t end = int64_t { 20000000 };
         for (int64_t n = 0; n <= end; ++n)
         {
-            if (n % 999983 == 0 || n == 1 || n == LfoTimeline::kStride - 1 || n == LfoTimeline::kStride)
+            if (n % LfoTimeline::kStride == 0 || n % 999983 == 0 || n == 1 || n == LfoTimeline::kStride - 1)
             {
-                ASSERT_EQ(table->phaseAt(n), phase) << fs << " at " << n;
+                ASSERT_EQ(table->phaseAt(n), phase) << step << " at " << n;
             }
             WidenerStage::advanceLfo(phase, step);
         }

@@ -452,3 +452,48 @@ TEST(WindowMinimum, MatchesAScanOfTheLastValues)
         }
     }
 }
+
+// ---- Runs ----
+
+TEST(OutputStage, ARunEqualsSampleBySampleThroughTheWholeRelease)
+{
+    // A loud burst, then a quiet tone under the threshold for as long as the compressor's
+    // reduction takes to release to exactly 0 dB: the run passes every gain on the way, the
+    // narrow band just above 0 dB where the gain first rounds to 1 included, and must give the
+    // bits of the single-sample path, the limiter and the soft clip working in the burst.
+    EngineParams p = neutral();
+    p.cpThresh = -20.0f;
+    p.cpRatio = 4.0f;
+    p.cpRelease = 60.0f;
+    p.cpMakeup = 2.0f;
+    p.lmDrive = 6.0f;
+    p.lmSoftclip = true;
+    p.eqLow = 3.0f;
+    OutputStage bySample, byRun;
+    start(bySample, p);
+    start(byRun, p);
+    constexpr int kChunk = 256;
+    constexpr int kSamples = 2 * 48000;
+    std::vector<float> l(kSamples), r(kSamples);
+    for (int i = 0; i < kSamples; ++i)
+    {
+        const float level = i < 4800 ? 0.9f : 0.01f;
+        l[static_cast<size_t>(i)] = level * std::sin(0.05f * static_cast<float>(i));
+        r[static_cast<size_t>(i)] = level * std::sin(0.031f * static_cast<float>(i));
+    }
+    std::vector<float> runL = l, runR = r;
+    for (int at = 0; at < kSamples; at += kChunk)
+        byRun.processRun(runL.data() + at, runR.data() + at, std::min(kChunk, kSamples - at));
+    bool reachedUnity = false;
+    for (int i = 0; i < kSamples; ++i)
+    {
+        float x = l[static_cast<size_t>(i)];
+        float y = r[static_cast<size_t>(i)];
+        bySample.process(x, y);
+        ASSERT_TRUE(sameBits(runL[static_cast<size_t>(i)], x)) << i << ": " << runL[static_cast<size_t>(i)] << " " << x;
+        ASSERT_TRUE(sameBits(runR[static_cast<size_t>(i)], y)) << i << ": " << runR[static_cast<size_t>(i)] << " " << y;
+        reachedUnity = reachedUnity || sameBits(dsp::exp10Gain(-bySample.compReduction * 0.05f), 1.0f);
+    }
+    EXPECT_TRUE(reachedUnity);
+    EXPECT_TRUE(sameBits(byRun.compReduction, bySample.compReduction));
+}
