@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VecMath.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -316,6 +318,7 @@ inline float softClip(float x, float amount)
     return fastTanh(k * x) / fastTanh(k);
 }
 
+// The overdrive's curves. DIODE's exp(-x) and exp(x) on either side of 0 are both exp(-|x|).
 inline float driveCurve(int mode, float x)
 {
     switch (mode)
@@ -325,14 +328,65 @@ inline float driveCurve(int mode, float x)
             // the curve's quiet output is that rounding, and the recorded sound keeps it.
             return std::tanh(x + 0.25f) - std::tanh(0.25f);
         case 1: // DIODE
-            return x >= 0.0f ? 1.0f - std::exp(-x) : -(1.0f - std::exp(x));
+        {
+            const float e = vmath::exp(-std::fabs(x));
+            return x >= 0.0f ? 1.0f - e : -(1.0f - e);
+        }
         case 2: // GERMANIUM
-            return x >= 0.0f ? fastTanh(x) : 0.75f * fastTanh(1.6f * x);
+        {
+            const float t = vmath::tanh(x >= 0.0f ? x : 1.6f * x);
+            return x >= 0.0f ? t : 0.75f * t;
+        }
         default: // FUZZ
         {
-            float y = 1.4f * fastTanh(x);
+            float y = 1.4f * vmath::tanh(x);
             y = y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
             return 0.35f * std::fabs(y) + 0.8f * y;
+        }
+    }
+}
+
+// driveCurve over x[0..n) into y (which may be x), the same bits as one value at a time: the
+// exp and tanh of the run four at a time.
+inline void driveCurveRun(int mode, const float* x, float* y, int n)
+{
+    if (mode == 0)
+    {
+        for (int j = 0; j < n; ++j)
+            y[j] = driveCurve(0, x[j]);
+        return;
+    }
+    constexpr int kPiece = 64;
+    float t[kPiece];
+    for (int at = 0; at < n; at += kPiece)
+    {
+        const int m = n - at < kPiece ? n - at : kPiece;
+        const float* xs = x + at;
+        if (mode == 1)
+        {
+            for (int j = 0; j < m; ++j)
+                t[j] = -std::fabs(xs[j]);
+            vmath::exp(t, t, m);
+            for (int j = 0; j < m; ++j)
+                y[at + j] = xs[j] >= 0.0f ? 1.0f - t[j] : -(1.0f - t[j]);
+        }
+        else if (mode == 2)
+        {
+            for (int j = 0; j < m; ++j)
+                t[j] = xs[j] >= 0.0f ? xs[j] : 1.6f * xs[j];
+            vmath::tanh(t, t, m);
+            for (int j = 0; j < m; ++j)
+                y[at + j] = xs[j] >= 0.0f ? t[j] : 0.75f * t[j];
+        }
+        else
+        {
+            vmath::tanh(xs, t, m);
+            for (int j = 0; j < m; ++j)
+            {
+                float v = 1.4f * t[j];
+                v = v < -1.0f ? -1.0f : (v > 1.0f ? 1.0f : v);
+                y[at + j] = 0.35f * std::fabs(v) + 0.8f * v;
+            }
         }
     }
 }

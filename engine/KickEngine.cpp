@@ -248,12 +248,10 @@ void KickEngine::trigger(int32_t note)
         mixL[j] = kSumScale * mixL[j];
         mixR[j] = kSumScale * mixR[j];
     }
-    for (int j = 0; j < n; ++j)
-        od.process(mixL[j], mixR[j]);
+    od.processRun(mixL, mixR, n);
     for (int j = 0; j < n; ++j)
         dirt.process(mixL[j], mixR[j]);
-    for (int j = 0; j < n; ++j)
-        rumble.process(mixL[j], mixR[j]);
+    rumble.processRun(mixL, mixR, n);
     for (int j = 0; j < n; ++j)
         widener.process(mixL[j], mixR[j]);
     for (int j = 0; j < n; ++j)

@@ -86,6 +86,7 @@ private:
     void alignLines(int64_t position);
 
     static constexpr int kChunk = KickVoice::kMaxChunk;
+    static_assert(kChunk <= RumbleStage::kMaxRun && kChunk <= OdStage::kMaxRun, "the stages take a whole run");
 
     float fs = 48000.0f;
     KickVoice voices[kNumVoices];

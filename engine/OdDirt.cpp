@@ -1,5 +1,7 @@
 #include "OdDirt.h"
 
+#include <cstring>
+
 namespace karun
 {
 namespace
@@ -74,4 +76,35 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
     softClip = p.bcSoftclip;
     softNorm = dsp::fastTanh(kSoftClipDrive);
 }
+void OdStage::processRun(float* L, float* R, int n)
+{
+    if (!active)
+        return;
+    // TUBE stays on the library's tanh one sample at a time, where a centred kick's two equal
+    // channels share one call.
+    if (mode == 0)
+    {
+        for (int j = 0; j < n; ++j)
+            process(L[j], R[j]);
+        return;
+    }
+    float w[2][kMaxRun] = {}; // zeroed: the compiler cannot see that the curves fill it
+    for (int j = 0; j < n; ++j)
+    {
+        w[0][j] = L[j] * driveGain;
+        w[1][j] = R[j] * driveGain;
+    }
+    // Before the widener a centred kick has two equal channels: one curve serves both.
+    dsp::driveCurveRun(mode, w[0], w[0], n);
+    if (std::memcmp(L, R, static_cast<size_t>(n) * sizeof(float)) == 0)
+        std::memcpy(w[1], w[0], static_cast<size_t>(n) * sizeof(float));
+    else
+        dsp::driveCurveRun(mode, w[1], w[1], n);
+    for (int j = 0; j < n; ++j)
+    {
+        L[j] = processChannel(L[j], norm * w[0][j], 0);
+        R[j] = processChannel(R[j], norm * w[1][j], 1);
+    }
+}
+
 } // namespace karun

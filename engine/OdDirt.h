@@ -30,6 +30,10 @@ struct OdStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // The run form: both channels' curves over the run, then the filters sample by sample; the
+    // same bits as process().
+    void processRun(float* L, float* R, int n);
+
     void process(float& L, float& R)
     {
         // Skipped entirely when dry and unclipped, so the filters hold their states.
@@ -40,6 +44,8 @@ struct OdStage
         L = processChannel(L, wL, 0);
         R = processChannel(R, wR, 1);
     }
+
+    static constexpr int kMaxRun = 256; // the longest run the engine passes
 
 private:
     float curve(float x) const { return norm * dsp::driveCurve(mode, x * driveGain); }

@@ -62,4 +62,26 @@ void RumbleStage::beginBlock(const EngineParams& p, float fs)
     duck = p.rbDuck;
     active = p.rbAmount > kOnThreshold;
 }
+void RumbleStage::processRun(float* L, float* R, int n)
+{
+    float env[kMaxRun];
+    float x[kMaxRun];
+    for (int j = 0; j < n; ++j)
+    {
+        const float m = 0.5f * (L[j] + R[j]);
+        follow(m);
+        env[j] = duckEnv;
+        if (active)
+            x[j] = kSaturation * reverb(kInputGain * m);
+    }
+    if (!active)
+        return;
+    vmath::tanh(x, x, n);
+    for (int j = 0; j < n; ++j)
+    {
+        const float out = tailOut(x[j], env[j]);
+        L[j] = L[j] + out;
+        R[j] = R[j] + out;
+    }
+}
 } // namespace karun

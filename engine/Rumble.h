@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "VecMath.h"
 
 #include <cmath>
 
@@ -13,6 +14,7 @@ struct RumbleStage
 {
     static constexpr int kNumCombs = 6;
     static constexpr int kNumAllPasses = 3;
+    static constexpr int kMaxRun = 256; // the longest run the engine passes
 
     struct Comb
     {
@@ -39,16 +41,32 @@ struct RumbleStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // The run form: the reverb sample by sample, its saturation over the whole run four samples at
+    // a time, then the filters. Each sample sees the same values as through process().
+    void processRun(float* L, float* R, int n);
+
     void process(float& L, float& R)
     {
         const float m = 0.5f * (L + R);
-        // The follower tracks the kick even while the tail is off, so ducking is right on switch-on.
-        const float a = std::fabs(m);
-        duckEnv = (a > duckEnv ? duckAttack : duckRelease) * (duckEnv - a) + a;
+        follow(m);
         if (!active)
             return;
+        const float out = tailOut(vmath::tanh(kSaturation * reverb(kInputGain * m)), duckEnv);
+        L = L + out;
+        R = R + out;
+    }
 
-        const float in = kInputGain * m;
+private:
+    // The follower tracks the kick even while the tail is off, so ducking is right on switch-on.
+    void follow(float m)
+    {
+        const float a = std::fabs(m);
+        duckEnv = (a > duckEnv ? duckAttack : duckRelease) * (duckEnv - a) + a;
+    }
+
+    // The combs in parallel, then the all-passes in series.
+    float reverb(float in)
+    {
         float sum = 0.0f;
         for (auto& c : combs)
         {
@@ -65,21 +83,22 @@ struct RumbleStage
             replaceOldest(ap, kAllPassGain * b + x);
             x = b - x;
         }
-        float y = dsp::fastTanh(kSaturation * x);
-        y = dsp::svfStep(lowpass[0], y).low;
+        return x;
+    }
+
+    // The saturated tail through the low-pass and high-pass, ducked by the follower's value env.
+    float tailOut(float saturated, float env)
+    {
+        float y = dsp::svfStep(lowpass[0], saturated).low;
         y = dsp::svfStep(lowpass[1], y).low;
         hpState = (y - hpState) * hpCoef + hpState;
         y = y - hpState;
-
-        float d = kDuckDepth * duckEnv;
+        float d = kDuckDepth * env;
         d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
         d = d * duck;
-        const float out = y * amount * kOutputGain * (1.0f - d);
-        L = L + out;
-        R = R + out;
+        return y * amount * kOutputGain * (1.0f - d);
     }
 
-private:
     // The delay-line write, with the position kept in a register across the store.
     static void replaceOldest(dsp::DelayLine& line, float v)
     {

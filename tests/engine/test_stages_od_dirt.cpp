@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -328,4 +329,60 @@ TEST(OdDirtStages, ChannelsStayIndependent)
     const auto mixed = chain(y);
     EXPECT_EQ(mono.l, mono.r);
     EXPECT_EQ(mono.l, mixed.l);
+}
+
+// The chain runs OD over whole runs, its curves four samples at a time: the same samples as one at
+// a time, in every mode, over run lengths that leave every remainder of four and cross the
+// curve's pieces. The input reaches deep into the curves and past the clip.
+TEST(OdStage, RunFormEqualsSampleBySample)
+{
+    const auto l = noise(3000, 1.6f, 7u);
+    const auto r = noise(3000, 1.6f, 8u);
+    // Equal channels too: one curve then serves both.
+    for (const auto* right : { &r, &l })
+        for (int mode = 0; mode <= 3; ++mode)
+            for (const float drive : { 0.2f, 1.0f })
+            {
+                OdStage one, runs;
+                for (OdStage* od : { &one, &runs })
+                {
+                    od->reset();
+                    od->beginBlock(odParams(mode, drive, 0.7f, mode == 3), kFs);
+                }
+                const Stereo a = run(one, l, *right);
+                const Stereo b = runInPieces(runs, l, *right, { 1, 7, 64, 256, 13, 130, 2 });
+                EXPECT_TRUE(sameSamples(a.l, b.l)) << "mode " << mode << " drive " << drive;
+                EXPECT_TRUE(sameSamples(a.r, b.r)) << "mode " << mode << " drive " << drive;
+            }
+}
+
+// The vector exp and tanh in the curves stay within a few float steps of the library's: the curves
+// are formed from values of at most 1.4, so 4 steps of 2^-23 bound the difference.
+TEST(OdStage, CurvesStayWithTheLibraryFunctions)
+{
+    const auto library = [](int mode, float x)
+    {
+        switch (mode)
+        {
+            case 1:
+                return x >= 0.0f ? 1.0f - std::exp(-x) : -(1.0f - std::exp(x));
+            case 2:
+                return x >= 0.0f ? std::tanh(x) : 0.75f * std::tanh(1.6f * x);
+            default:
+            {
+                float y = 1.4f * std::tanh(x);
+                y = y < -1.0f ? -1.0f : (y > 1.0f ? 1.0f : y);
+                return 0.35f * std::fabs(y) + 0.8f * y;
+            }
+        }
+    };
+    constexpr float kBound = 4.0f * 1.1920929e-7f;
+    for (int mode = 1; mode <= 3; ++mode)
+    {
+        float worst = 0.0f;
+        for (float x = -300.0f; x <= 300.0f; x += 0.0013f)
+            worst = std::max(worst, std::fabs(dsp::driveCurve(mode, x) - library(mode, x)));
+        EXPECT_LE(worst, kBound) << "mode " << mode;
+        EXPECT_EQ(dsp::driveCurve(mode, 0.0f), 0.0f) << "mode " << mode;
+    }
 }

@@ -147,6 +147,25 @@ TEST(RumbleStage, DuckSilencesTheTailWhileTheKickIsLoud)
 
 // ---- Widener ----
 
+// The chain runs Rumble over whole runs, its saturation four samples at a time: the same samples
+// as one at a time, ducked or not, over run lengths that leave every remainder of four.
+TEST(RumbleStage, RunFormEqualsSampleBySample)
+{
+    std::vector<float> l = noise(6000, 0.9f, 3u), r = noise(6000, 0.9f, 4u);
+    for (size_t i = 3000; i < l.size(); ++i)
+        l[i] = r[i] = 0.0f; // the tail rings on alone
+    for (const float duck : { 0.0f, 1.0f })
+    {
+        RumbleStage one, runs;
+        start(one, rumbleOn(duck));
+        start(runs, rumbleOn(duck));
+        const Stereo a = run(one, l, r);
+        const Stereo b = runInPieces(runs, l, r, { 1, 7, 64, 256, 13, 130, 2 });
+        EXPECT_TRUE(sameSamples(a.l, b.l)) << "duck " << duck;
+        EXPECT_TRUE(sameSamples(a.r, b.r)) << "duck " << duck;
+    }
+}
+
 TEST(WidenerStage, NarrowWidthIsAnExactBypass)
 {
     const auto l = noise(3000, 0.7f);
