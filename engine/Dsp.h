@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 // Numerical building blocks shared by the voice and the effect stages.
@@ -22,28 +23,18 @@ inline float gainToDb(float x)
 
 // c ? a : b through the bits, both operands computed: a select the compiler vectorises, where a
 // conditional float expression would be moved into a branch it cannot speculate.
-inline float selectBits(bool c, float a, float b)
+template <typename F>
+inline F selectBits(bool c, F a, F b)
 {
-    uint32_t x = 0;
-    uint32_t y = 0;
+    using Bits = std::conditional_t<sizeof(F) == sizeof(uint32_t), uint32_t, uint64_t>;
+    static_assert(sizeof(F) == sizeof(Bits), "a float or a double");
+    Bits x = 0;
+    Bits y = 0;
     std::memcpy(&x, &a, sizeof x);
     std::memcpy(&y, &b, sizeof y);
-    const uint32_t mask = 0u - static_cast<uint32_t>(c);
-    const uint32_t r = (x & mask) | (y & ~mask);
-    float out = 0.0f;
-    std::memcpy(&out, &r, sizeof out);
-    return out;
-}
-
-inline double selectBits(bool c, double a, double b)
-{
-    uint64_t x = 0;
-    uint64_t y = 0;
-    std::memcpy(&x, &a, sizeof x);
-    std::memcpy(&y, &b, sizeof y);
-    const uint64_t mask = 0u - static_cast<uint64_t>(c);
-    const uint64_t r = (x & mask) | (y & ~mask);
-    double out = 0.0;
+    const Bits mask = Bits { 0 } - static_cast<Bits>(c);
+    const Bits r = (x & mask) | (y & ~mask);
+    F out = 0;
     std::memcpy(&out, &r, sizeof out);
     return out;
 }
