@@ -367,8 +367,7 @@ struct ChainStages
         {
             case 0:
                 od.beginBlock(p, fs);
-                for (int j = 0; j < n; ++j)
-                    od.process(L[j], R[j]);
+                od.processRun(L, R, n);
                 break;
             case 1:
                 dirt.beginBlock(p, fs);
@@ -377,8 +376,7 @@ struct ChainStages
                 break;
             case 2:
                 rumble.beginBlock(p, fs);
-                for (int j = 0; j < n; ++j)
-                    rumble.process(L[j], R[j]);
+                rumble.processRun(L, R, n);
                 break;
             case 3:
                 widener.beginBlock(p, fs);
