@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClassicTanh.h"
 #include "VecMath.h"
 
 #include <cmath>
@@ -315,9 +316,9 @@ inline float driveCurve(int mode, float x)
     switch (mode)
     {
         case 0: // TUBE
-            // The library's tanh: near x = 0 the difference cancels to a few ulp of tanh(0.25), so
-            // the curve's quiet output is that rounding, and the recorded sound keeps it.
-            return std::tanh(x + 0.25f) - std::tanh(0.25f);
+            // The classic tanh's exact bits: near x = 0 the difference cancels to a few ulp of
+            // tanh(0.25), so the curve's quiet output is that rounding, and the recorded sound keeps it.
+            return classic::tanh(x + 0.25f) - classic::tanh(0.25f);
         case 1: // DIODE
         {
             const float e = vmath::exp(-std::fabs(x));
@@ -341,14 +342,22 @@ inline float driveCurve(int mode, float x)
 // exp and tanh of the run four at a time.
 inline void driveCurveRun(int mode, const float* x, float* y, int n)
 {
-    if (mode == 0)
-    {
-        for (int j = 0; j < n; ++j)
-            y[j] = driveCurve(0, x[j]);
-        return;
-    }
     constexpr int kPiece = 64;
     float t[kPiece];
+    if (mode == 0)
+    {
+        const float bias = classic::tanh(0.25f);
+        for (int at = 0; at < n; at += kPiece)
+        {
+            const int m = n - at < kPiece ? n - at : kPiece;
+            for (int j = 0; j < m; ++j)
+                t[j] = x[at + j] + 0.25f;
+            classic::tanh(t, t, m);
+            for (int j = 0; j < m; ++j)
+                y[at + j] = t[j] - bias;
+        }
+        return;
+    }
     for (int at = 0; at < n; at += kPiece)
     {
         const int m = n - at < kPiece ? n - at : kPiece;

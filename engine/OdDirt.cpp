@@ -80,14 +80,6 @@ void OdStage::processRun(float* L, float* R, int n)
 {
     if (!active)
         return;
-    // TUBE stays on the library's tanh one sample at a time, where a centred kick's two equal
-    // channels share one call.
-    if (mode == 0)
-    {
-        for (int j = 0; j < n; ++j)
-            process(L[j], R[j]);
-        return;
-    }
     float w[2][kMaxRun] = {}; // zeroed: the compiler cannot see that the curves fill it
     for (int j = 0; j < n; ++j)
     {

@@ -1,3 +1,4 @@
+#include "engine/ClassicTanh.h"
 #include "engine/Dsp.h"
 #include "engine/VecMath.h"
 
@@ -491,6 +492,57 @@ TEST(VecMath, StaysWithinTwoUlpOfTheLibraryOverTheVoicesRanges)
     }
     th.flush();
     EXPECT_LE(th.worst, 2) << "tanh at " << th.worstAt;
+}
+
+// The TUBE curve needs the C library's exact float tanh (its quiet output is that rounding near
+// tanh(0.25)). Where the library is glibc, whose tanhf is the classic algorithm, the vector form
+// must give its bits for every float: every 127th one, every float across each of the algorithm's
+// branch seams and around the curve's bias, and the special values; the run form must equal the
+// one-float form for every remainder.
+TEST(ClassicTanh, GivesTheLibraryBitsForEveryFloat)
+{
+#if defined(__GLIBC__)
+    std::vector<float> xs;
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 127)
+        xs.push_back(bitsFloat(static_cast<uint32_t>(bits)));
+    // |x| = 1 switches between expm1(2|x|) and expm1(-2|x|); 0.5 ln 2 / 2 and 1.5 ln 2 / 2 are the
+    // reduction's seams below it, 2^-55 and 22 the ends.
+    for (const float seam : { 1.0f, 0.1732868f, 0.5198603f, 0x1p-55f, 0x1p-26f, 22.0f, 0.25f })
+        for (uint32_t bits = floatBits(seam) - 20000; bits <= floatBits(seam) + 20000; ++bits)
+            for (const float sign : { 1.0f, -1.0f })
+                xs.push_back(sign * bitsFloat(bits));
+    const float inf = std::numeric_limits<float>::infinity();
+    for (const float x :
+         { 0.0f, -0.0f, inf, -inf, std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max() })
+        xs.push_back(x);
+
+    std::vector<float> run(xs.size());
+    classic::tanh(xs.data(), run.data(), static_cast<int>(xs.size()));
+    size_t mismatches = 0;
+    for (size_t i = 0; i < xs.size(); ++i)
+    {
+        const float want = std::tanh(xs[i]);
+        if (std::isnan(want))
+        {
+            ASSERT_TRUE(std::isnan(run[i])) << xs[i];
+            continue;
+        }
+        if (floatBits(run[i]) != floatBits(want) && ++mismatches <= 10)
+            ADD_FAILURE() << "tanh(" << xs[i] << ") = " << run[i] << ", the library gives " << want;
+    }
+    EXPECT_EQ(mismatches, 0u) << "of " << xs.size();
+
+    for (int n = 0; n <= 9; ++n)
+    {
+        const float in[9] = { 0.25f, -0.3f, 1.0f, 7.5f, -0.1732868f, 3e-9f, -22.5f, 0.75f, -1.5f };
+        float out[9] = {};
+        classic::tanh(in, out, n);
+        for (int i = 0; i < n; ++i)
+            ASSERT_EQ(floatBits(out[i]), floatBits(classic::tanh(in[i]))) << "run of " << n << " at " << i;
+    }
+#else
+    GTEST_SKIP() << "the reference is glibc's tanhf";
+#endif
 }
 
 // x^p: the envelope shape (t/decay)^1.6 and the drives' env^(0.55·drive) and env^(0.5·drive),
