@@ -41,27 +41,31 @@ struct RumbleStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
-    // The run form: the reverb sample by sample, its saturation over the whole run four samples at
-    // a time, then the filters. Each sample sees the same values as through process().
+    // The run form, in pieces no longer than the shortest comb: then no comb reads what the piece
+    // writes, so each line goes over the piece at once, four samples at a time, and only the
+    // recursions (follower, comb damping, filters) stay serial. Each sample sees the same values
+    // as through process().
     void processRun(float* L, float* R, int n);
 
     void process(float& L, float& R)
     {
         const float m = 0.5f * (L + R);
-        follow(m);
+        duckEnv = follow(duckEnv, std::fabs(m), duckAttack, duckRelease);
         if (!active)
             return;
-        const float out = tailOut(vmath::tanh(kSaturation * reverb(kInputGain * m)), duckEnv);
+        const float y = tailFilter(vmath::tanh(kSaturation * reverb(kInputGain * m)), lowpass[0], lowpass[1], hpState);
+        const float out = duckGain(y, duckEnv);
         L = L + out;
         R = R + out;
     }
 
 private:
+    void processPiece(float* L, float* R, int n);
+
     // The follower tracks the kick even while the tail is off, so ducking is right on switch-on.
-    void follow(float m)
+    static float follow(float env, float a, float attack, float release)
     {
-        const float a = std::fabs(m);
-        duckEnv = (a > duckEnv ? duckAttack : duckRelease) * (duckEnv - a) + a;
+        return (a > env ? attack : release) * (env - a) + a;
     }
 
     // The combs in parallel, then the all-passes in series.
@@ -86,13 +90,19 @@ private:
         return x;
     }
 
-    // The saturated tail through the low-pass and high-pass, ducked by the follower's value env.
-    float tailOut(float saturated, float env)
+    // The saturated tail through the low-pass and high-pass; the state is passed in so that the
+    // run form can keep it in locals.
+    float tailFilter(float saturated, dsp::Svf& first, dsp::Svf& second, float& hp) const
     {
-        float y = dsp::svfStep(lowpass[0], saturated).low;
-        y = dsp::svfStep(lowpass[1], y).low;
-        hpState = (y - hpState) * hpCoef + hpState;
-        y = y - hpState;
+        float y = dsp::svfStep(first, saturated).low;
+        y = dsp::svfStep(second, y).low;
+        hp = (y - hp) * hpCoef + hp;
+        return y - hp;
+    }
+
+    // The filtered tail ducked by the follower's value env.
+    float duckGain(float y, float env) const
+    {
         float d = kDuckDepth * env;
         d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
         d = d * duck;
