@@ -1,6 +1,6 @@
 #include "Rumble.h"
 
-#include <emmintrin.h>
+#include "LineLanes.h"
 
 namespace karun
 {
@@ -18,25 +18,6 @@ constexpr float kLowpassQ = 0.707f;
 constexpr float kHighPassHz = 28.0f;
 constexpr float kDuckAttackSeconds = 0.001f;
 constexpr float kDuckReleaseSeconds = 0.14f;
-
-// The next n slots of a line from pos, in order, as contiguous spans: f(slots, at, count) with at
-// the offset in the run. Returns the position after them.
-template <typename F>
-int32_t overSlots(dsp::DelayLine& line, int32_t pos, int n, F f)
-{
-    float* data = line.buf.data();
-    const int32_t size = static_cast<int32_t>(line.buf.size());
-    for (int at = 0; at < n;)
-    {
-        const int count = n - at < size - pos ? n - at : size - pos;
-        f(data + pos, at, count);
-        at += count;
-        pos += count;
-        if (pos == size)
-            pos = 0;
-    }
-    return pos;
-}
 
 int scaledLength(float fs, int length)
 {
@@ -94,7 +75,8 @@ void RumbleStage::processRun(float* L, float* R, int n)
 
 // n is at most the shortest comb, so the slots a comb reads over the piece are distinct and hold
 // what was written before it: all reads come first, the damping recursion next, all writes last.
-// The all-passes have no such bound; each goes over its slots in order, which is the same.
+// The all-passes have no such bound; they go over their slots stretch by stretch in order, which
+// within a stretch (no slot twice) is the same as sample by sample.
 void RumbleStage::processPiece(float* L, float* R, int n)
 {
     alignas(16) float mid[kMaxRun];
@@ -114,59 +96,48 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     alignas(16) float x[kMaxRun];
     alignas(16) float taken[kNumCombs][kMaxRun];
     for (int j = 0; j < n; ++j)
-    {
         in[j] = kInputGain * mid[j];
-        x[j] = 0.0f;
-    }
 
-    // Reads: the sum over the combs in their order, and the damping's share of each read.
-    const __m128 take = _mm_set1_ps(kDampTake);
-    for (int k = 0; k < kNumCombs; ++k)
+    // Reads: the sum over the combs in their order, the damping's share of each read, the
+    // all-passes in series and the saturation's gain.
     {
-        float* t = taken[k];
-        overSlots(combs[k].line, combs[k].line.pos, n,
-                  [&](float* v, int at, int count)
-                  {
-                      float* s = x + at;
-                      float* tk = t + at;
-                      int i = 0;
-                      for (; i + 4 <= count; i += 4)
-                      {
-                          const __m128 vi = _mm_loadu_ps(v + i);
-                          _mm_storeu_ps(s + i, _mm_add_ps(_mm_loadu_ps(s + i), vi));
-                          _mm_storeu_ps(tk + i, _mm_mul_ps(take, vi));
-                      }
-                      for (; i < count; ++i)
-                      {
-                          s[i] = s[i] + v[i];
-                          tk[i] = kDampTake * v[i];
-                      }
-                  });
+        dsp::DelayLine* const lines[kNumCombs + kNumAllPasses] = { &combs[0].line, &combs[1].line, &combs[2].line,
+                                                                   &combs[3].line, &combs[4].line, &combs[5].line,
+                                                                   &allPasses[0],  &allPasses[1],  &allPasses[2] };
+        lanes::LineCursor<kNumCombs + kNumAllPasses> cursor(lines);
+        cursor.walk(n,
+                    [&](int at, int count)
+                    {
+                        float* c[kNumCombs];
+                        for (int k = 0; k < kNumCombs; ++k)
+                            c[k] = cursor.slots(k);
+                        float* a[kNumAllPasses];
+                        for (int k = 0; k < kNumAllPasses; ++k)
+                            a[k] = cursor.slots(kNumCombs + k);
+                        lanes::overLanes(count,
+                                         [&](auto lane, int i)
+                                         {
+                                             using V = decltype(lane);
+                                             typename V::T sum = V::set(0.0f);
+                                             for (int k = 0; k < kNumCombs; ++k)
+                                             {
+                                                 const auto v = V::load(c[k] + i);
+                                                 sum = V::add(sum, v);
+                                                 V::store(taken[k] + at + i, V::mul(V::set(kDampTake), v));
+                                             }
+                                             auto y = sum;
+                                             for (int k = 0; k < kNumAllPasses; ++k)
+                                             {
+                                                 const auto b = V::load(a[k] + i);
+                                                 V::store(a[k] + i, V::add(V::mul(V::set(kAllPassGain), b), y));
+                                                 y = V::sub(b, y);
+                                             }
+                                             V::store(x + at + i, V::mul(V::set(kSaturation), y));
+                                         });
+                    });
+        for (int k = 0; k < kNumAllPasses; ++k)
+            allPasses[k].pos = cursor.pos[kNumCombs + k];
     }
-
-    const __m128 gain = _mm_set1_ps(kAllPassGain);
-    for (auto& ap : allPasses)
-        ap.pos = overSlots(ap, ap.pos, n,
-                           [&](float* b, int at, int count)
-                           {
-                               float* y = x + at;
-                               int i = 0;
-                               for (; i + 4 <= count; i += 4)
-                               {
-                                   const __m128 bi = _mm_loadu_ps(b + i);
-                                   const __m128 yi = _mm_loadu_ps(y + i);
-                                   _mm_storeu_ps(b + i, _mm_add_ps(_mm_mul_ps(gain, bi), yi));
-                                   _mm_storeu_ps(y + i, _mm_sub_ps(bi, yi));
-                               }
-                               for (; i < count; ++i)
-                               {
-                                   const float bi = b[i];
-                                   b[i] = kAllPassGain * bi + y[i];
-                                   y[i] = bi - y[i];
-                               }
-                           });
-    for (int j = 0; j < n; ++j)
-        x[j] = kSaturation * x[j];
     vmath::tanh(x, x, n);
 
     // The recursions, each in locals; they do not depend on each other, so one loop lets their
@@ -201,22 +172,29 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     }
 
     // Writes.
-    const __m128 fb = _mm_set1_ps(feedback);
-    for (int k = 0; k < kNumCombs; ++k)
     {
-        const float* t = taken[k];
-        combs[k].line.pos = overSlots(
-            combs[k].line, combs[k].line.pos, n,
-            [&](float* w, int at, int count)
-            {
-                const float* tk = t + at;
-                const float* u = in + at;
-                int i = 0;
-                for (; i + 4 <= count; i += 4)
-                    _mm_storeu_ps(w + i, _mm_add_ps(_mm_mul_ps(_mm_loadu_ps(tk + i), fb), _mm_loadu_ps(u + i)));
-                for (; i < count; ++i)
-                    w[i] = tk[i] * feedback + u[i];
-            });
+        dsp::DelayLine* const lines[kNumCombs] = { &combs[0].line, &combs[1].line, &combs[2].line,
+                                                   &combs[3].line, &combs[4].line, &combs[5].line };
+        lanes::LineCursor<kNumCombs> cursor(lines);
+        const float fb = feedback;
+        cursor.walk(n,
+                    [&](int at, int count)
+                    {
+                        float* c[kNumCombs];
+                        for (int k = 0; k < kNumCombs; ++k)
+                            c[k] = cursor.slots(k);
+                        lanes::overLanes(count,
+                                         [&](auto lane, int i)
+                                         {
+                                             using V = decltype(lane);
+                                             const auto u = V::load(in + at + i);
+                                             for (int k = 0; k < kNumCombs; ++k)
+                                                 V::store(c[k] + i,
+                                                          V::add(V::mul(V::load(taken[k] + at + i), V::set(fb)), u));
+                                         });
+                    });
+        for (int k = 0; k < kNumCombs; ++k)
+            combs[k].line.pos = cursor.pos[k];
     }
 
     for (int j = 0; j < n; ++j)
