@@ -19,6 +19,55 @@ constexpr float kHighPassHz = 28.0f;
 constexpr float kDuckAttackSeconds = 0.001f;
 constexpr float kDuckReleaseSeconds = 0.14f;
 
+// The damping's values laid out by sample, the six combs in the first six of eight floats, so that
+// one recursion step is two four-lane operations. The last two floats carry copies of comb values
+// (or zeros), computed on and never read back.
+using DampRows = float[8];
+
+inline void storeRows(lanes::Four, DampRows* rows, const __m128 (&t)[RumbleStage::kNumCombs])
+{
+    __m128 r0 = t[0], r1 = t[1], r2 = t[2], r3 = t[3];
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    const __m128 lo = _mm_unpacklo_ps(t[4], t[5]);
+    const __m128 hi = _mm_unpackhi_ps(t[4], t[5]);
+    _mm_store_ps(rows[0], r0);
+    _mm_store_ps(rows[0] + 4, lo);
+    _mm_store_ps(rows[1], r1);
+    _mm_store_ps(rows[1] + 4, _mm_movehl_ps(lo, lo));
+    _mm_store_ps(rows[2], r2);
+    _mm_store_ps(rows[2] + 4, hi);
+    _mm_store_ps(rows[3], r3);
+    _mm_store_ps(rows[3] + 4, _mm_movehl_ps(hi, hi));
+}
+
+inline void storeRows(lanes::One, DampRows* rows, const float (&t)[RumbleStage::kNumCombs])
+{
+    for (int k = 0; k < RumbleStage::kNumCombs; ++k)
+        rows[0][k] = t[k];
+    rows[0][6] = 0.0f;
+    rows[0][7] = 0.0f;
+}
+
+inline void loadRows(lanes::Four, const DampRows* rows, __m128 (&t)[RumbleStage::kNumCombs])
+{
+    __m128 r0 = _mm_load_ps(rows[0]), r1 = _mm_load_ps(rows[1]), r2 = _mm_load_ps(rows[2]), r3 = _mm_load_ps(rows[3]);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    t[0] = r0;
+    t[1] = r1;
+    t[2] = r2;
+    t[3] = r3;
+    const __m128 a = _mm_unpacklo_ps(_mm_load_ps(rows[0] + 4), _mm_load_ps(rows[1] + 4));
+    const __m128 b = _mm_unpacklo_ps(_mm_load_ps(rows[2] + 4), _mm_load_ps(rows[3] + 4));
+    t[4] = _mm_movelh_ps(a, b);
+    t[5] = _mm_movehl_ps(b, a);
+}
+
+inline void loadRows(lanes::One, const DampRows* rows, float (&t)[RumbleStage::kNumCombs])
+{
+    for (int k = 0; k < RumbleStage::kNumCombs; ++k)
+        t[k] = rows[0][k];
+}
+
 int scaledLength(float fs, int length)
 {
     const int n = static_cast<int>(fs / kReferenceRateHz * static_cast<float>(length));
@@ -94,7 +143,7 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     }
 
     alignas(16) float x[kMaxRun];
-    alignas(16) float taken[kNumCombs][kMaxRun];
+    alignas(16) DampRows taken[kMaxRun];
     for (int j = 0; j < n; ++j)
         in[j] = kInputGain * mid[j];
 
@@ -119,12 +168,14 @@ void RumbleStage::processPiece(float* L, float* R, int n)
                                          {
                                              using V = decltype(lane);
                                              typename V::T sum = V::set(0.0f);
+                                             typename V::T t[kNumCombs];
                                              for (int k = 0; k < kNumCombs; ++k)
                                              {
                                                  const auto v = V::load(c[k] + i);
                                                  sum = V::add(sum, v);
-                                                 V::store(taken[k] + at + i, V::mul(V::set(kDampTake), v));
+                                                 t[k] = V::mul(V::set(kDampTake), v);
                                              }
+                                             storeRows(lane, taken + at + i, t);
                                              auto y = sum;
                                              for (int k = 0; k < kNumAllPasses; ++k)
                                              {
@@ -143,9 +194,12 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     // The recursions, each in locals; they do not depend on each other, so one loop lets their
     // latencies overlap. x becomes the filtered tail, mid the follower's value.
     {
-        float damp[kNumCombs];
+        alignas(16) float damp[8] = {};
         for (int k = 0; k < kNumCombs; ++k)
             damp[k] = combs[k].damp;
+        __m128 dampLow = _mm_load_ps(damp);
+        __m128 dampHigh = _mm_load_ps(damp + 4);
+        const __m128 keep = _mm_set1_ps(kDampKeep);
         dsp::Svf first = lowpass[0];
         dsp::Svf second = lowpass[1];
         float hp = hpState;
@@ -156,13 +210,14 @@ void RumbleStage::processPiece(float* L, float* R, int n)
         {
             env = follow(env, std::fabs(mid[j]), attack, release);
             mid[j] = env;
-            for (int k = 0; k < kNumCombs; ++k)
-            {
-                damp[k] = kDampKeep * damp[k] + taken[k][j];
-                taken[k][j] = damp[k];
-            }
+            dampLow = _mm_add_ps(_mm_mul_ps(keep, dampLow), _mm_load_ps(taken[j]));
+            dampHigh = _mm_add_ps(_mm_mul_ps(keep, dampHigh), _mm_load_ps(taken[j] + 4));
+            _mm_store_ps(taken[j], dampLow);
+            _mm_store_ps(taken[j] + 4, dampHigh);
             x[j] = tailFilter(x[j], first, second, hp);
         }
+        _mm_store_ps(damp, dampLow);
+        _mm_store_ps(damp + 4, dampHigh);
         for (int k = 0; k < kNumCombs; ++k)
             combs[k].damp = damp[k];
         lowpass[0] = first;
@@ -188,9 +243,10 @@ void RumbleStage::processPiece(float* L, float* R, int n)
                                          {
                                              using V = decltype(lane);
                                              const auto u = V::load(in + at + i);
+                                             typename V::T d[kNumCombs];
+                                             loadRows(lane, taken + at + i, d);
                                              for (int k = 0; k < kNumCombs; ++k)
-                                                 V::store(c[k] + i,
-                                                          V::add(V::mul(V::load(taken[k] + at + i), V::set(fb)), u));
+                                                 V::store(c[k] + i, V::add(V::mul(d[k], V::set(fb)), u));
                                          });
                     });
         for (int k = 0; k < kNumCombs; ++k)
