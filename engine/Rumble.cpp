@@ -113,6 +113,7 @@ void RumbleStage::beginBlock(const EngineParams& p, float fs)
     duck = p.rbDuck;
     active = p.rbAmount > kOnThreshold;
 }
+
 void RumbleStage::processRun(float* L, float* R, int n)
 {
     int piece = kMaxRun;
@@ -129,7 +130,6 @@ void RumbleStage::processRun(float* L, float* R, int n)
 void RumbleStage::processPiece(float* L, float* R, int n)
 {
     alignas(16) float mid[kMaxRun];
-    alignas(16) float in[kMaxRun];
     for (int j = 0; j < n; ++j)
         mid[j] = 0.5f * (L[j] + R[j]);
 
@@ -143,9 +143,8 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     }
 
     alignas(16) float x[kMaxRun];
+    alignas(16) float env[kMaxRun];
     alignas(16) DampRows taken[kMaxRun];
-    for (int j = 0; j < n; ++j)
-        in[j] = kInputGain * mid[j];
 
     // Reads: the sum over the combs in their order, the damping's share of each read, the
     // all-passes in series and the saturation's gain.
@@ -192,7 +191,7 @@ void RumbleStage::processPiece(float* L, float* R, int n)
     vmath::tanh(x, x, n);
 
     // The recursions, each in locals; they do not depend on each other, so one loop lets their
-    // latencies overlap. x becomes the filtered tail, mid the follower's value.
+    // latencies overlap. x becomes the filtered tail.
     {
         alignas(16) float damp[8] = {};
         for (int k = 0; k < kNumCombs; ++k)
@@ -203,13 +202,13 @@ void RumbleStage::processPiece(float* L, float* R, int n)
         dsp::Svf first = lowpass[0];
         dsp::Svf second = lowpass[1];
         float hp = hpState;
-        float env = duckEnv;
+        float e = duckEnv;
         const float attack = duckAttack;
         const float release = duckRelease;
         for (int j = 0; j < n; ++j)
         {
-            env = follow(env, std::fabs(mid[j]), attack, release);
-            mid[j] = env;
+            e = follow(e, std::fabs(mid[j]), attack, release);
+            env[j] = e;
             dampLow = _mm_add_ps(_mm_mul_ps(keep, dampLow), _mm_load_ps(taken[j]));
             dampHigh = _mm_add_ps(_mm_mul_ps(keep, dampHigh), _mm_load_ps(taken[j] + 4));
             _mm_store_ps(taken[j], dampLow);
@@ -223,7 +222,7 @@ void RumbleStage::processPiece(float* L, float* R, int n)
         lowpass[0] = first;
         lowpass[1] = second;
         hpState = hp;
-        duckEnv = env;
+        duckEnv = e;
     }
 
     // Writes.
@@ -242,7 +241,7 @@ void RumbleStage::processPiece(float* L, float* R, int n)
                                          [&](auto lane, int i)
                                          {
                                              using V = decltype(lane);
-                                             const auto u = V::load(in + at + i);
+                                             const auto u = V::mul(V::set(kInputGain), V::load(mid + at + i));
                                              typename V::T d[kNumCombs];
                                              loadRows(lane, taken + at + i, d);
                                              for (int k = 0; k < kNumCombs; ++k)
@@ -255,7 +254,7 @@ void RumbleStage::processPiece(float* L, float* R, int n)
 
     for (int j = 0; j < n; ++j)
     {
-        const float out = duckGain(x[j], mid[j]);
+        const float out = duckGain(x[j], env[j]);
         L[j] = L[j] + out;
         R[j] = R[j] + out;
     }
