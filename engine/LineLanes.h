@@ -21,6 +21,8 @@ struct Four
     static T add(T a, T b) { return _mm_add_ps(a, b); }
     static T sub(T a, T b) { return _mm_sub_ps(a, b); }
     static T mul(T a, T b) { return _mm_mul_ps(a, b); }
+    static T max(T a, T b) { return _mm_max_ps(a, b); }
+    static T min(T a, T b) { return _mm_min_ps(a, b); }
 };
 
 struct One
@@ -32,6 +34,9 @@ struct One
     static T add(T a, T b) { return a + b; }
     static T sub(T a, T b) { return a - b; }
     static T mul(T a, T b) { return a * b; }
+    // As maxps and minps: b unless a is strictly beyond it, so a NaN b passes.
+    static T max(T a, T b) { return a > b ? a : b; }
+    static T min(T a, T b) { return a < b ? a : b; }
 };
 
 // body(Four{}, i) for i = 0, 4, ... while four remain, then body(One{}, i) for the rest.

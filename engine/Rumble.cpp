@@ -1,7 +1,5 @@
 #include "Rumble.h"
 
-#include "LineLanes.h"
-
 namespace karun
 {
 namespace
@@ -252,11 +250,13 @@ void RumbleStage::processPiece(float* L, float* R, int n)
             combs[k].line.pos = cursor.pos[k];
     }
 
-    for (int j = 0; j < n; ++j)
-    {
-        const float out = duckGain(x[j], env[j]);
-        L[j] = L[j] + out;
-        R[j] = R[j] + out;
-    }
+    lanes::overLanes(n,
+                     [&](auto lane, int j)
+                     {
+                         using V = decltype(lane);
+                         const auto out = duckGain(lane, V::load(x + j), V::load(env + j));
+                         V::store(L + j, V::add(V::load(L + j), out));
+                         V::store(R + j, V::add(V::load(R + j), out));
+                     });
 }
 } // namespace karun

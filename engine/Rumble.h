@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "LineLanes.h"
 #include "VecMath.h"
 
 #include <cmath>
@@ -54,7 +55,7 @@ struct RumbleStage
         if (!active)
             return;
         const float y = tailFilter(vmath::tanh(kSaturation * reverb(kInputGain * m)), lowpass[0], lowpass[1], hpState);
-        const float out = duckGain(y, duckEnv);
+        const float out = duckGain(lanes::One {}, y, duckEnv);
         L = L + out;
         R = R + out;
     }
@@ -100,13 +101,14 @@ private:
         return y - hp;
     }
 
-    // The filtered tail ducked by the follower's value env.
-    float duckGain(float y, float env) const
+    // The filtered tail ducked by the follower's value env, on one sample or four.
+    template <typename V>
+    typename V::T duckGain(V, typename V::T y, typename V::T env) const
     {
-        float d = kDuckDepth * env;
-        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-        d = d * duck;
-        return y * amount * kOutputGain * (1.0f - d);
+        auto d = V::mul(V::set(kDuckDepth), env);
+        d = V::min(V::set(1.0f), V::max(V::set(0.0f), d)); // 0 below 0, 1 above 1, else d
+        d = V::mul(d, V::set(duck));
+        return V::mul(V::mul(V::mul(y, V::set(amount)), V::set(kOutputGain)), V::sub(V::set(1.0f), d));
     }
 
     // The delay-line write, with the position kept in a register across the store.
