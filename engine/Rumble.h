@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "LineLanes.h"
 #include "VecMath.h"
 
 #include <cmath>
@@ -41,27 +42,31 @@ struct RumbleStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
-    // The run form: the reverb sample by sample, its saturation over the whole run four samples at
-    // a time, then the filters. Each sample sees the same values as through process().
+    // The run form, in pieces no longer than the shortest comb: then no comb reads what the piece
+    // writes, so each line goes over the piece at once, four samples at a time, and only the
+    // recursions (follower, comb damping, filters) stay serial. Each sample sees the same values
+    // as through process().
     void processRun(float* L, float* R, int n);
 
     void process(float& L, float& R)
     {
         const float m = 0.5f * (L + R);
-        follow(m);
+        duckEnv = follow(duckEnv, std::fabs(m), duckAttack, duckRelease);
         if (!active)
             return;
-        const float out = tailOut(vmath::tanh(kSaturation * reverb(kInputGain * m)), duckEnv);
+        const float y = tailFilter(vmath::tanh(kSaturation * reverb(kInputGain * m)), lowpass[0], lowpass[1], hpState);
+        const float out = duckGain(lanes::One {}, y, duckEnv);
         L = L + out;
         R = R + out;
     }
 
 private:
+    void processPiece(float* L, float* R, int n);
+
     // The follower tracks the kick even while the tail is off, so ducking is right on switch-on.
-    void follow(float m)
+    static float follow(float env, float a, float attack, float release)
     {
-        const float a = std::fabs(m);
-        duckEnv = (a > duckEnv ? duckAttack : duckRelease) * (duckEnv - a) + a;
+        return (a > env ? attack : release) * (env - a) + a;
     }
 
     // The combs in parallel, then the all-passes in series.
@@ -86,17 +91,24 @@ private:
         return x;
     }
 
-    // The saturated tail through the low-pass and high-pass, ducked by the follower's value env.
-    float tailOut(float saturated, float env)
+    // The saturated tail through the low-pass and high-pass; the state is passed in so that the
+    // run form can keep it in locals.
+    float tailFilter(float saturated, dsp::Svf& first, dsp::Svf& second, float& hp) const
     {
-        float y = dsp::svfStep(lowpass[0], saturated).low;
-        y = dsp::svfStep(lowpass[1], y).low;
-        hpState = (y - hpState) * hpCoef + hpState;
-        y = y - hpState;
-        float d = kDuckDepth * env;
-        d = d < 0.0f ? 0.0f : (d > 1.0f ? 1.0f : d);
-        d = d * duck;
-        return y * amount * kOutputGain * (1.0f - d);
+        float y = dsp::svfStep(first, saturated).low;
+        y = dsp::svfStep(second, y).low;
+        hp = (y - hp) * hpCoef + hp;
+        return y - hp;
+    }
+
+    // The filtered tail ducked by the follower's value env, on one sample or four.
+    template <typename V>
+    typename V::T duckGain(V, typename V::T y, typename V::T env) const
+    {
+        auto d = V::mul(V::set(kDuckDepth), env);
+        d = V::min(V::set(1.0f), V::max(V::set(0.0f), d)); // 0 below 0, 1 above 1, else d
+        d = V::mul(d, V::set(duck));
+        return V::mul(V::mul(V::mul(y, V::set(amount)), V::set(kOutputGain)), V::sub(V::set(1.0f), d));
     }
 
     // The delay-line write, with the position kept in a register across the store.

@@ -147,22 +147,60 @@ TEST(RumbleStage, DuckSilencesTheTailWhileTheKickIsLoud)
 
 // ---- Widener ----
 
-// The chain runs Rumble over whole runs, its saturation four samples at a time: the same samples
-// as one at a time, ducked or not, over run lengths that leave every remainder of four.
+// The chain runs Rumble over whole runs, which it takes in pieces no longer than its shortest comb:
+// the same samples as one at a time, ducked or not, switched off now and then (the follower runs on),
+// over every run length up to the longest, with lines shorter than a run at low rates and every
+// line wrapping inside runs.
 TEST(RumbleStage, RunFormEqualsSampleBySample)
 {
-    std::vector<float> l = noise(6000, 0.9f, 3u), r = noise(6000, 0.9f, 4u);
-    for (size_t i = 3000; i < l.size(); ++i)
-        l[i] = r[i] = 0.0f; // the tail rings on alone
-    for (const float duck : { 0.0f, 1.0f })
+    std::vector<int> everyLength(RumbleStage::kMaxRun);
+    for (size_t i = 0; i < everyLength.size(); ++i)
+        everyLength[i] = static_cast<int>(i) + 1;
+    struct Case
     {
+        float fs;
+        float duck;
+        std::vector<int> lengths;
+    };
+    const Case cases[] = {
+        { 48000.0f, 0.0f, { 1, 7, 64, 256, 13, 130, 2 } },
+        { 48000.0f, 1.0f, everyLength },
+        { 44100.0f, 0.0f, everyLength },
+        { 8000.0f, 1.0f, everyLength },    // combs of 202 to 270 samples, all-passes of 61 to 100
+        { 50.0f, 0.0f, { 1, 3, 256, 5 } }, // every line one sample long
+    };
+    for (const auto& c : cases)
+    {
+        int total = 0;
+        for (const int n : c.lengths)
+            total += n;
+        total = std::max(total, 6000);
+        std::vector<float> l = noise(total, 0.9f, 3u), r = noise(total, 0.9f, 4u);
+        for (size_t i = static_cast<size_t>(total) * 2 / 5; i < l.size(); ++i)
+            l[i] = r[i] = 0.0f; // the tail rings on alone
+        const EngineParams on = rumbleOn(c.duck);
+        EngineParams off = on;
+        off.rbAmount = 0.0f;
+
         RumbleStage one, runs;
-        start(one, rumbleOn(duck));
-        start(runs, rumbleOn(duck));
-        const Stereo a = run(one, l, r);
-        const Stereo b = runInPieces(runs, l, r, { 1, 7, 64, 256, 13, 130, 2 });
-        EXPECT_TRUE(sameSamples(a.l, b.l)) << "duck " << duck;
-        EXPECT_TRUE(sameSamples(a.r, b.r)) << "duck " << duck;
+        start(one, on, c.fs);
+        start(runs, on, c.fs);
+        Stereo a { l, r }, b { l, r };
+        size_t k = 0;
+        for (int at = 0, piece = 0; at < total; ++piece, k = (k + 1) % c.lengths.size())
+        {
+            const int n = std::min(c.lengths[k], total - at);
+            const EngineParams& p = piece % 5 == 3 ? off : on;
+            one.beginBlock(p, c.fs);
+            runs.beginBlock(p, c.fs);
+            for (int j = at; j < at + n; ++j)
+                one.process(a.l[static_cast<size_t>(j)], a.r[static_cast<size_t>(j)]);
+            runs.processRun(b.l.data() + at, b.r.data() + at, n);
+            at += n;
+        }
+        EXPECT_TRUE(sameSamples(a.l, b.l)) << c.fs << " Hz, duck " << c.duck;
+        EXPECT_TRUE(sameSamples(a.r, b.r)) << c.fs << " Hz, duck " << c.duck;
+        EXPECT_NE(b.l, l) << c.fs << " Hz: a tail to compare";
     }
 }
 
