@@ -222,10 +222,22 @@ constexpr int groupsEnd(int n)
     }
     sampleCount += static_cast<double>(m);
     uint32_t state = noiseState;
-    for (int i = 0; i < m; ++i)
+    if (burstGone)
     {
-        in.noise2[i] = dsp::noiseStep(state);
-        in.noise3[i] = dsp::noiseStep(state);
+        // Only the burst reads L2's draws: the state still takes them, their values are not kept.
+        for (int i = 0; i < m; ++i)
+        {
+            dsp::noiseStep(state);
+            in.noise3[i] = dsp::noiseStep(state);
+        }
+    }
+    else
+    {
+        for (int i = 0; i < m; ++i)
+        {
+            in.noise2[i] = dsp::noiseStep(state);
+            in.noise3[i] = dsp::noiseStep(state);
+        }
     }
     noiseState = state;
     return m;
