@@ -162,18 +162,20 @@ namespace
     return _mm_min_ps(x, _mm_set1_ps(1.0f));
 }
 
-// clip of a layer drive: tanh(k·x)/tanh(k), or x when the drive is off.
-[[gnu::always_inline]] inline __m128 clip4(const VoiceBlock::Clip& c, __m128 x)
-{
-    if (!c.on)
-        return x;
-    return _mm_div_ps(vmath::tanh4(_mm_mul_ps(splat(c.k), x)), splat(c.norm));
-}
-
 // Whole groups of four covering n samples: the four-lane passes run over [0, groupsEnd(n)).
 constexpr int groupsEnd(int n)
 {
     return (n + 3) & ~3;
+}
+
+// x = clip(x) of a layer drive over the groups covering n samples: tanh(k·x)/tanh(k), or x as it
+// is when the drive is off.
+[[gnu::always_inline]] inline void clipPass(const VoiceBlock::Clip& c, float* x, int n)
+{
+    if (!c.on)
+        return;
+    for (int i = 0; i < groupsEnd(n); i += 4)
+        _mm_storeu_ps(x + i, _mm_div_ps(vmath::tanh4(_mm_mul_ps(splat(c.k), load4(x + i))), splat(c.norm)));
 }
 
 // Zeros in x[n, groupsEnd(n)), so that a pass reading the last group whole reads defined values
@@ -286,9 +288,10 @@ namespace
         return;
     }
     for (int i = 0; i < groupsEnd(m); i += 4)
+        _mm_storeu_ps(inc + i, vmath::exp4(_mm_div_ps(negate4(load4(t + i)), splat(ptime))));
+    for (int i = 0; i < groupsEnd(m); i += 4)
     {
-        const __m128 a = vmath::exp4(_mm_div_ps(negate4(load4(t + i)), splat(ptime)));
-        const __m128 x = _mm_div_ps(_mm_mul_ps(a, splat(penv)), splat(kSemitonesPerOctave));
+        const __m128 x = _mm_div_ps(_mm_mul_ps(load4(inc + i), splat(penv)), splat(kSemitonesPerOctave));
         const __m128 fi = _mm_mul_ps(splat(ratioTune), vmath::exp2_4(x));
         if (f != nullptr)
             _mm_storeu_ps(f + i, fi);
@@ -381,20 +384,26 @@ namespace
     const float* const t = in.t;
     bool fading = false;
     const int live = soundingSamples(t, m, b.fadeStart1, b.fadeLen1, s.fade, fading);
+    // One kernel per pass: the passes' iterations are short and independent, so the pipeline
+    // overlaps them.
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.a + i, vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[0] + i)),
+                                                      splat(b.phase1)))); // osc1
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::pow4(_mm_div_ps(load4(t + i), splat(b.decay1)), kEnv1Exponent));
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::exp4(_mm_mul_ps(splat(-kEnv1Rate), load4(s.env + i))));
     for (int i = 0; i < groupsEnd(live); i += 4)
     {
         const __m128 ti = load4(t + i);
-        const __m128 osc1 =
-            vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[0] + i)), splat(b.phase1)));
-        const __m128 shape = vmath::pow4(_mm_div_ps(ti, splat(b.decay1)), kEnv1Exponent);
-        const __m128 decay = vmath::exp4(_mm_mul_ps(splat(-kEnv1Rate), shape));
         const __m128 attack = atMostOne4(_mm_add_ps(_mm_div_ps(ti, splat(kEnv1AttackSeconds)), splat(kEnv1Floor)));
-        __m128 env1 = _mm_mul_ps(decay, attack);
+        __m128 env1 = _mm_mul_ps(load4(s.env + i), attack);
         if (fading)
             env1 = _mm_mul_ps(env1, load4(s.fade + i)); // × 1 before the fade, exactly
         _mm_storeu_ps(s.env + i, env1);
-        _mm_storeu_ps(s.z + i, clip4(b.clip1, _mm_mul_ps(env1, osc1)));
+        _mm_storeu_ps(s.z + i, _mm_mul_ps(env1, load4(s.a + i)));
     }
+    clipPass(b.clip1, s.z, live);
     layerOutput(s.z, s.env, b.clip1.power, b.vol1, in.g, s.w, v1, live);
     for (int i = live; i < m; ++i)
         v1[i] = 0.0f;
@@ -438,22 +447,34 @@ namespace
 
     for (int j = 0; j < groupsEnd(live); j += 4)
     {
-        const __m128 ti = load4(t + j);
         const __m128 ph2 = _mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[1] + j)), splat(b.phase2));
-        const __m128 octave = vmath::sin4(_mm_mul_ps(splat(2.0f), ph2));
-        const __m128 octaveDecay = vmath::exp4(_mm_div_ps(negate4(ti), splat(kOctaveSeconds2)));
-        const __m128 fundamental = vmath::sin4(ph2);
-        const __m128 tone2 =
-            _mm_add_ps(_mm_add_ps(_mm_mul_ps(_mm_mul_ps(splat(kOctaveLevel2), octave), octaveDecay), fundamental),
-                       load4(s.burst2 + j));
-        const __m128 decay = vmath::exp4(_mm_div_ps(negate4(ti), splat(b.decayTime2)));
+        _mm_storeu_ps(s.a + j, vmath::sin4(_mm_mul_ps(splat(2.0f), ph2))); // the octave
+        _mm_storeu_ps(s.w + j, ph2);
+    }
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.env + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(kOctaveSeconds2))));
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.z + j, vmath::sin4(load4(s.w + j))); // the fundamental
+    for (int j = 0; j < groupsEnd(live); j += 4)
+    {
+        const __m128 tone2 = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_mul_ps(splat(kOctaveLevel2), load4(s.a + j)), load4(s.env + j)), load4(s.z + j)),
+            load4(s.burst2 + j));
+        _mm_storeu_ps(s.a + j, tone2);
+    }
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.env + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(b.decayTime2))));
+    for (int j = 0; j < groupsEnd(live); j += 4)
+    {
+        const __m128 ti = load4(t + j);
         const __m128 attack = atMostOne4(_mm_add_ps(_mm_div_ps(ti, splat(kEnv2AttackSeconds)), splat(kEnv2Floor)));
-        __m128 env2 = _mm_mul_ps(decay, attack);
+        __m128 env2 = _mm_mul_ps(load4(s.env + j), attack);
         if (fading)
             env2 = _mm_mul_ps(env2, load4(s.fade + j));
         _mm_storeu_ps(s.env + j, env2);
-        _mm_storeu_ps(s.z + j, clip4(b.clip2, _mm_mul_ps(_mm_mul_ps(splat(kClipInput2), env2), tone2)));
+        _mm_storeu_ps(s.z + j, _mm_mul_ps(_mm_mul_ps(splat(kClipInput2), env2), load4(s.a + j)));
     }
+    clipPass(b.clip2, s.z, live);
     layerOutput(s.z, s.env, b.clip2.power, b.vol2, in.g, s.w, v2, live);
     for (int j = live; j < m; ++j)
         v2[j] = 0.0f;
@@ -466,18 +487,21 @@ namespace
     bool fading = false;
     const int live = soundingSamples(t, m, b.fadeStart3, b.fadeLen3, s.fade, fading);
     for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.a + i, vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[2] + i)),
+                                                      splat(b.phase3)))); // osc3
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::exp4(_mm_div_ps(negate4(load4(t + i)), splat(b.decay3))));
+    for (int i = 0; i < groupsEnd(live); i += 4)
     {
         const __m128 ti = load4(t + i);
-        const __m128 osc3 =
-            vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[2] + i)), splat(b.phase3)));
-        const __m128 mix3 =
-            _mm_add_ps(_mm_mul_ps(splat(b.sineMix3), osc3), _mm_mul_ps(splat(b.noiseMix3), load4(s.noise3 + i)));
-        const __m128 decay = vmath::exp4(_mm_div_ps(negate4(ti), splat(b.decay3)));
-        __m128 env3 = _mm_mul_ps(decay, atMostOne4(_mm_div_ps(ti, splat(kEnv3AttackSeconds))));
+        const __m128 mix3 = _mm_add_ps(_mm_mul_ps(splat(b.sineMix3), load4(s.a + i)),
+                                       _mm_mul_ps(splat(b.noiseMix3), load4(s.noise3 + i)));
+        __m128 env3 = _mm_mul_ps(load4(s.env + i), atMostOne4(_mm_div_ps(ti, splat(kEnv3AttackSeconds))));
         if (fading)
             env3 = _mm_mul_ps(env3, load4(s.fade + i));
-        _mm_storeu_ps(s.z + i, clip4(b.clip3, _mm_mul_ps(env3, mix3)));
+        _mm_storeu_ps(s.z + i, _mm_mul_ps(env3, mix3));
     }
+    clipPass(b.clip3, s.z, live);
     for (int i = 0; i < live; ++i)
         v3[i] = s.z[i] * b.vol3 * in.g[i];
     for (int i = live; i < m; ++i)
