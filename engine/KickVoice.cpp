@@ -188,7 +188,7 @@ constexpr int groupsEnd(int n)
 } // namespace
 
 // Time and voice gain of up to n samples, then the end test; returns how many samples the voice
-// still sounds (m ≤ n) and draws their noise, two values per sample: L2's, then L3's.
+// still sounds (m ≤ n).
 [[gnu::always_inline]] inline int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
 {
     for (int i = 0; i < n; ++i)
@@ -223,25 +223,6 @@ constexpr int groupsEnd(int n)
         }
     }
     sampleCount += static_cast<double>(m);
-    uint32_t state = noiseState;
-    if (burstGone)
-    {
-        // Only the burst reads L2's draws: the state still takes them, their values are not kept.
-        for (int i = 0; i < m; ++i)
-        {
-            dsp::noiseStep(state);
-            in.noise3[i] = dsp::noiseStep(state);
-        }
-    }
-    else
-    {
-        for (int i = 0; i < m; ++i)
-        {
-            in.noise2[i] = dsp::noiseStep(state);
-            in.noise3[i] = dsp::noiseStep(state);
-        }
-    }
-    noiseState = state;
     return m;
 }
 
@@ -347,10 +328,10 @@ namespace
         inc3[i] = step3;
 }
 
-// All three phases in one loop (three independent chains), and L3's noise filter, which runs on
-// every sample whether the click sounds or not: a later block may bring it back.
-[[gnu::always_inline]] inline void KickVoice::advancePhases(const VoiceBlock& b, const ChunkInputs& in, int m,
-                                                            Scratch& s)
+// All three phases in one loop with the noise draws, two per sample (L2's, then L3's), and L3's
+// noise filter, which runs on every sample whether the click sounds or not (a later block may
+// bring it back): five independent chains that overlap in the pipeline.
+[[gnu::always_inline]] inline void KickVoice::advancePhases(const VoiceBlock& b, int m, Scratch& s)
 {
     double p1 = phase[0];
     double p2 = phase[1];
@@ -358,6 +339,8 @@ namespace
     dsp::Svf filter3 = noiseFilter3;
     const bool bandOnly = b.color3 >= kColorSplit3;
     const float colorMix3 = b.colorMix3;
+    uint32_t state = noiseState;
+    const bool keepNoise2 = !burstGone; // only the burst reads L2's draws
     for (int i = 0; i < m; ++i)
     {
         advancePhase(p1, s.inc[0][i]);
@@ -366,9 +349,13 @@ namespace
         s.ph[0][i] = static_cast<float>(p1);
         s.ph[1][i] = static_cast<float>(p2);
         s.ph[2][i] = static_cast<float>(p3);
-        const dsp::SvfOut n3 = dsp::svfStep(filter3, in.noise3[i]);
+        const float noise2 = dsp::noiseStep(state);
+        if (keepNoise2)
+            s.noise2[i] = noise2;
+        const dsp::SvfOut n3 = dsp::svfStep(filter3, dsp::noiseStep(state));
         s.noise3[i] = bandOnly ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * colorMix3;
     }
+    noiseState = state;
     phase[0] = p1;
     phase[1] = p2;
     phase[2] = p3;
@@ -435,7 +422,7 @@ namespace
                 noiseRate2 = fs;
                 noiseFilter2Designed = true;
             }
-            const float burst = dsp::svfStep(filter2, in.noise2[i]).band;
+            const float burst = dsp::svfStep(filter2, s.noise2[i]).band;
             const float decay = s.a[i];
             burstGone = !(decay > 0.0f);
             s.burst2[i] = kBurstLevel2 * burst * decay;
@@ -516,7 +503,7 @@ void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
     const int m = beginChunk(b, n, in);
     Scratch s;
     sweepLayers(b, in, m, s);
-    advancePhases(b, in, m, s);
+    advancePhases(b, m, s);
     renderBody(b, in, m, s, out[0]);
     renderPunch(b, in, m, s, out[1]);
     renderClick(b, in, m, s, out[2]);
