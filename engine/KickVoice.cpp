@@ -178,8 +178,8 @@ constexpr int groupsEnd(int n)
         _mm_storeu_ps(x + i, _mm_div_ps(vmath::tanh4(_mm_mul_ps(splat(c.k), load4(x + i))), splat(c.norm)));
 }
 
-// Zeros in x[n, groupsEnd(n)), so that a pass reading the last group whole reads defined values
-// (their lanes' results are never used).
+// Fills x[n, groupsEnd(n)) with value, so that a pass reading the last group whole reads defined
+// values (their lanes' results are never used).
 [[gnu::always_inline]] inline void padGroup(float* x, int n, float value = 0.0f)
 {
     for (int i = n; i < groupsEnd(n); ++i)
