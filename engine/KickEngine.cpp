@@ -206,13 +206,13 @@ void KickEngine::trigger(int32_t note)
 }
 
 // Renders every active voice over n samples into mixL/mixR and layerSum, raising the layer peaks.
+// No sum is cleared first: the first layer into it is added to +0 there and then (0 + x, not x,
+// as a cleared sum would hold: +0 for a −0), and sums nothing reached are cleared at the end.
 [[gnu::always_inline]] inline void KickEngine::mixVoices(const LayerMix& mix, int n, float peak[kNumLayers])
 {
     float* const voiceLayers[kNumLayers] = { voiceOut[0], voiceOut[1], voiceOut[2] };
-    std::fill(mixL, mixL + n, 0.0f);
-    std::fill(mixR, mixR + n, 0.0f);
-    for (auto& sum : layerSum)
-        std::fill(sum, sum + n, 0.0f);
+    bool stereoStarted = false;
+    bool layerStarted[kNumLayers] = { false, false, false };
     for (auto& v : voices)
     {
         if (!v.active)
@@ -228,14 +228,39 @@ void KickEngine::trigger(int32_t note)
             const float gl = mix.panL[k];
             const float gr = mix.panR[k];
             float* sum = layerSum[k];
-            for (int j = 0; j < n; ++j)
-            {
-                sum[j] += x[j];
-                mixL[j] += x[j] * gl;
-                mixR[j] += x[j] * gr;
-            }
+            if (!stereoStarted) // then no layer has started either
+                for (int j = 0; j < n; ++j)
+                {
+                    sum[j] = 0.0f + x[j];
+                    mixL[j] = 0.0f + x[j] * gl;
+                    mixR[j] = 0.0f + x[j] * gr;
+                }
+            else if (!layerStarted[k])
+                for (int j = 0; j < n; ++j)
+                {
+                    sum[j] = 0.0f + x[j];
+                    mixL[j] += x[j] * gl;
+                    mixR[j] += x[j] * gr;
+                }
+            else
+                for (int j = 0; j < n; ++j)
+                {
+                    sum[j] += x[j];
+                    mixL[j] += x[j] * gl;
+                    mixR[j] += x[j] * gr;
+                }
+            stereoStarted = true;
+            layerStarted[k] = true;
         }
     }
+    if (!stereoStarted)
+    {
+        std::fill(mixL, mixL + n, 0.0f);
+        std::fill(mixR, mixR + n, 0.0f);
+    }
+    for (int k = 0; k < kNumLayers; ++k)
+        if (!layerStarted[k])
+            std::fill(layerSum[k], layerSum[k] + n, 0.0f);
 }
 
 // Each stage takes the whole run before the next one starts. A stage's output depends only on its

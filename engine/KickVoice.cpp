@@ -137,35 +137,92 @@ void KickVoice::beginBlock(const VoiceBlock& b)
 // The phases of render are forced inline into it: the compiler then sees the scratch arrays as
 // its locals again and generates the same loops as one function.
 
+namespace
+{
+// Four-lane forms of the scalar steps. Each SSE operation rounds exactly as its scalar one, so
+// keeping every operation and its order gives the same bits lane by lane.
+[[gnu::always_inline]] inline __m128 load4(const float* x)
+{
+    return _mm_loadu_ps(x);
+}
+
+[[gnu::always_inline]] inline __m128 splat(float x)
+{
+    return _mm_set1_ps(x);
+}
+
+[[gnu::always_inline]] inline __m128 negate4(__m128 x)
+{
+    return _mm_xor_ps(x, _mm_set1_ps(-0.0f));
+}
+
+// atMostOne lane by lane: minps gives its first operand where it is below the second.
+[[gnu::always_inline]] inline __m128 atMostOne4(__m128 x)
+{
+    return _mm_min_ps(x, _mm_set1_ps(1.0f));
+}
+
+// Whole groups of four covering n samples: the four-lane passes run over [0, groupsEnd(n)).
+constexpr int groupsEnd(int n)
+{
+    return (n + 3) & ~3;
+}
+
+// x = clip(x) of a layer drive over the groups covering n samples: tanh(k·x)/tanh(k), or x as it
+// is when the drive is off.
+[[gnu::always_inline]] inline void clipPass(const VoiceBlock::Clip& c, float* x, int n)
+{
+    if (!c.on)
+        return;
+    for (int i = 0; i < groupsEnd(n); i += 4)
+        _mm_storeu_ps(x + i, _mm_div_ps(vmath::tanh4(_mm_mul_ps(splat(c.k), load4(x + i))), splat(c.norm)));
+}
+
+// Fills x[n, groupsEnd(n)) with value, so that a pass reading the last group whole reads defined
+// values (their lanes' results are never used).
+[[gnu::always_inline]] inline void padGroup(float* x, int n, float value = 0.0f)
+{
+    for (int i = n; i < groupsEnd(n); ++i)
+        x[i] = value;
+}
+} // namespace
+
 // Time and voice gain of up to n samples, then the end test; returns how many samples the voice
-// still sounds (m ≤ n) and draws their noise, two values per sample: L2's, then L3's.
+// still sounds (m ≤ n).
 [[gnu::always_inline]] inline int KickVoice::beginChunk(const VoiceBlock& b, int n, ChunkInputs& in)
 {
     for (int i = 0; i < n; ++i)
         in.t[i] = static_cast<float>((sampleCount + static_cast<double>(i)) / b.fsD); // counts stay exact
+    padGroup(in.t, n);
     length = b.length;
     int m = 0;
-    while (m < n)
+    if (active && !(fadeStep > 0.0f) && !(sampleCount + static_cast<double>(n) > length))
     {
-        in.g[m] = gain;
-        ++m;
-        if (fadeStep > 0.0f)
+        // No fade and the end beyond the chunk: the counts before n are smaller still, so no
+        // sample of it ends the voice and the gain stays.
+        for (int i = 0; i < n; ++i)
+            in.g[i] = gain;
+        m = n;
+    }
+    else
+    {
+        while (m < n)
         {
-            gain -= fadeStep;
-            if (gain <= 0.0f)
+            in.g[m] = gain;
+            ++m;
+            if (fadeStep > 0.0f)
+            {
+                gain -= fadeStep;
+                if (gain <= 0.0f)
+                    active = false;
+            }
+            if (sampleCount + static_cast<double>(m) > length)
                 active = false;
+            if (!active)
+                break;
         }
-        if (sampleCount + static_cast<double>(m) > length)
-            active = false;
-        if (!active)
-            break;
     }
     sampleCount += static_cast<double>(m);
-    for (int i = 0; i < m; ++i)
-    {
-        in.noise2[i] = dsp::noiseStep(noiseState);
-        in.noise3[i] = dsp::noiseStep(noiseState);
-    }
     return m;
 }
 
@@ -176,54 +233,51 @@ void KickVoice::beginBlock(const VoiceBlock& b)
 
 namespace
 {
-// How many of the first m samples still sound under an end fade, each with its factor. The fade
-// only falls as t grows, so once it has reached 0 the rest of the chunk is silent too.
-[[gnu::always_inline]] inline int soundingSamples(const float* t, int m, float start, float span, float* fade)
+// How many of the first m samples still sound under an end fade, each with its factor (1 before
+// the fade; fade is padded with 1 to the group's end). The fade only falls as t grows, so once it
+// has reached 0 the rest of the chunk is silent too. Returns false in `fading` when no sample
+// reaches the fade (fade is then left unwritten).
+[[gnu::always_inline]] inline int soundingSamples(const float* t, int m, float start, float span, float* fade,
+                                                  bool& fading)
 {
+    fading = m > 0 && t[m - 1] > start;
+    if (!fading)
+        return m;
     int live = 0;
     while (live < m && endFade(t[live], start, span, fade[live]))
         ++live;
+    padGroup(fade, live, 1.0f);
     return live;
 }
 
-// The pitch sweep ratio·tune·2^(exp(−t/ptime)·penv/12) of the first m samples into f; a is
-// scratch. Once the sweep has settled, 2^x is exactly 1 and f is ratio·tune: if |x| < 2^-27 on
-// the first sample, the exponent stays below 2^-26 for the chunk (exp only falls as t grows and
-// vmath::exp is within an ulp of it), where exp2 rounds to 1.
-[[gnu::always_inline]] inline void sweptFrequencies(const float* t, int m, float ratioTune, float ptime, float penv,
-                                                    float* a, float* f)
+// The pitch sweep ratio·tune·2^(exp(−t/ptime)·penv/12) of the first m samples into f (when
+// given) and its phase increment f/fs into inc. Once the sweep has settled, 2^x is exactly 1 and
+// f is ratio·tune: if |x| < 2^-27 on the first sample, the exponent stays below 2^-26 for the
+// chunk (exp only falls as t grows and vmath::exp is within an ulp of it), where exp2 rounds to 1.
+[[gnu::always_inline]] inline void sweptIncrements(const float* t, int m, float ratioTune, float ptime, float penv,
+                                                   float fs, float* f, float* inc)
 {
     constexpr float kSettled = 0x1p-27f;
     if (m > 0 && std::fabs(vmath::exp(-t[0] / ptime) * penv / kSemitonesPerOctave) < kSettled)
     {
+        const float step = ratioTune / fs;
         for (int i = 0; i < m; ++i)
-            f[i] = ratioTune;
+            inc[i] = step;
+        if (f != nullptr)
+            for (int i = 0; i < m; ++i)
+                f[i] = ratioTune;
         return;
     }
-    for (int i = 0; i < m; ++i)
-        a[i] = -t[i] / ptime;
-    vmath::exp(a, a, m);
-    for (int i = 0; i < m; ++i)
-        f[i] = a[i] * penv / kSemitonesPerOctave;
-    vmath::exp2(f, f, m);
-    for (int i = 0; i < m; ++i)
-        f[i] = ratioTune * f[i];
-}
-
-// y = clip(x) of a layer drive over n samples (in place allowed).
-[[gnu::always_inline]] inline void clipRun(const VoiceBlock::Clip& c, const float* x, float* y, int n)
-{
-    if (!c.on)
+    for (int i = 0; i < groupsEnd(m); i += 4)
+        _mm_storeu_ps(inc + i, vmath::exp4(_mm_div_ps(negate4(load4(t + i)), splat(ptime))));
+    for (int i = 0; i < groupsEnd(m); i += 4)
     {
-        for (int i = 0; i < n; ++i)
-            y[i] = x[i];
-        return;
+        const __m128 x = _mm_div_ps(_mm_mul_ps(load4(inc + i), splat(penv)), splat(kSemitonesPerOctave));
+        const __m128 fi = _mm_mul_ps(splat(ratioTune), vmath::exp2_4(x));
+        if (f != nullptr)
+            _mm_storeu_ps(f + i, fi);
+        _mm_storeu_ps(inc + i, _mm_div_ps(fi, splat(fs)));
     }
-    for (int i = 0; i < n; ++i)
-        y[i] = c.k * x[i];
-    vmath::tanh(y, y, n);
-    for (int i = 0; i < n; ++i)
-        y[i] = y[i] / c.norm;
 }
 
 // out = clipped · env^power · vol · g over n samples; an exponent of exactly 0 gives a factor of
@@ -246,37 +300,98 @@ namespace
 }
 } // namespace
 
-[[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
-                                                         float* v1)
+// The phase increments of the three layers over the chunk: the two pitch sweeps and L3's chirp.
+[[gnu::always_inline]] inline void KickVoice::sweepLayers(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s)
 {
     const float fs = b.fs;
     const float* const t = in.t;
-    sweptFrequencies(t, m, ratio * b.tune1, b.ptime1, b.penv1, s.a, s.f);
+    sweptIncrements(t, m, ratio * b.tune1, b.ptime1, b.penv1, fs, nullptr, s.inc[0]);
+    sweptIncrements(t, m, ratio * b.tune2, b.ptime2, b.penv2, fs, s.f2, s.inc[1]);
+
+    const float f3 = ratio * b.tune3;
+    float* const inc3 = s.inc[2];
+    int i = 0;
+    if (!chirpGone)
+    {
+        for (int j = 0; j < groupsEnd(m); j += 4)
+            _mm_storeu_ps(s.a + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(kChirpSeconds3))));
+        for (; i < m && !chirpGone; ++i)
+        {
+            const float sweep = s.a[i];
+            chirpGone = !(sweep > 0.0f);
+            inc3[i] = (1.0f + sweep) * f3 / fs;
+        }
+    }
+    // Once the chirp is gone its term is 0 for the rest of the kick.
+    const float step3 = (1.0f + 0.0f) * f3 / fs;
+    for (; i < m; ++i)
+        inc3[i] = step3;
+}
+
+// All three phases in one loop with the noise draws, two per sample (L2's, then L3's), and L3's
+// noise filter, which runs on every sample whether the click sounds or not (a later block may
+// bring it back): five independent chains that overlap in the pipeline.
+[[gnu::always_inline]] inline void KickVoice::advancePhases(const VoiceBlock& b, int m, Scratch& s)
+{
+    double p1 = phase[0];
+    double p2 = phase[1];
+    double p3 = phase[2];
+    dsp::Svf filter3 = noiseFilter3;
+    const bool bandOnly = b.color3 >= kColorSplit3;
+    const float colorMix3 = b.colorMix3;
+    uint32_t state = noiseState;
+    const bool keepNoise2 = !burstGone; // only the burst reads L2's draws
     for (int i = 0; i < m; ++i)
     {
-        advancePhase(phase[0], s.f[i] / fs);
-        s.ph[i] = static_cast<float>(phase[0]);
+        advancePhase(p1, s.inc[0][i]);
+        advancePhase(p2, s.inc[1][i]);
+        advancePhase(p3, s.inc[2][i]);
+        s.ph[0][i] = static_cast<float>(p1);
+        s.ph[1][i] = static_cast<float>(p2);
+        s.ph[2][i] = static_cast<float>(p3);
+        const float noise2 = dsp::noiseStep(state);
+        if (keepNoise2)
+            s.noise2[i] = noise2;
+        const dsp::SvfOut n3 = dsp::svfStep(filter3, dsp::noiseStep(state));
+        s.noise3[i] = bandOnly ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * colorMix3;
     }
-    const int live = soundingSamples(t, m, b.fadeStart1, b.fadeLen1, s.fade);
-    for (int i = 0; i < live; ++i)
-        s.x[i] = dsp::kTwoPi * s.ph[i] + b.phase1;
-    vmath::sin(s.x, s.x, live); // osc1
-    for (int i = 0; i < live; ++i)
-        s.y[i] = t[i] / b.decay1;
-    vmath::pow(s.y, kEnv1Exponent, s.y, live);
-    for (int i = 0; i < live; ++i)
-        s.y[i] = -kEnv1Rate * s.y[i];
-    vmath::exp(s.y, s.y, live);
-    for (int i = 0; i < live; ++i)
+    noiseState = state;
+    phase[0] = p1;
+    phase[1] = p2;
+    phase[2] = p3;
+    noiseFilter3 = filter3;
+    for (auto& x : s.ph)
+        padGroup(x, m);
+    padGroup(s.noise3, m);
+}
+
+[[gnu::always_inline]] inline void KickVoice::renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
+                                                         float* v1)
+{
+    const float* const t = in.t;
+    bool fading = false;
+    const int live = soundingSamples(t, m, b.fadeStart1, b.fadeLen1, s.fade, fading);
+    // One kernel per pass: the passes' iterations are short and independent, so the pipeline
+    // overlaps them.
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.a + i, vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[0] + i)),
+                                                      splat(b.phase1)))); // osc1
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::pow4(_mm_div_ps(load4(t + i), splat(b.decay1)), kEnv1Exponent));
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::exp4(_mm_mul_ps(splat(-kEnv1Rate), load4(s.env + i))));
+    for (int i = 0; i < groupsEnd(live); i += 4)
     {
-        float env1 = s.y[i] * atMostOne(t[i] / kEnv1AttackSeconds + kEnv1Floor);
-        if (t[i] > b.fadeStart1)
-            env1 *= s.fade[i];
-        s.y[i] = env1;
-        s.z[i] = env1 * s.x[i];
+        const __m128 ti = load4(t + i);
+        const __m128 attack = atMostOne4(_mm_add_ps(_mm_div_ps(ti, splat(kEnv1AttackSeconds)), splat(kEnv1Floor)));
+        __m128 env1 = _mm_mul_ps(load4(s.env + i), attack);
+        if (fading)
+            env1 = _mm_mul_ps(env1, load4(s.fade + i)); // × 1 before the fade, exactly
+        _mm_storeu_ps(s.env + i, env1);
+        _mm_storeu_ps(s.z + i, _mm_mul_ps(env1, load4(s.a + i)));
     }
-    clipRun(b.clip1, s.z, s.z, live);
-    layerOutput(s.z, s.y, b.clip1.power, b.vol1, in.g, s.w, v1, live);
+    clipPass(b.clip1, s.z, live);
+    layerOutput(s.z, s.env, b.clip1.power, b.vol1, in.g, s.w, v1, live);
     for (int i = live; i < m; ++i)
         v1[i] = 0.0f;
 }
@@ -286,128 +401,109 @@ namespace
 {
     const float fs = b.fs;
     const float* const t = in.t;
-    sweptFrequencies(t, m, ratio * b.tune2, b.ptime2, b.penv2, s.a, s.f);
-    for (int i = 0; i < m; ++i)
-    {
-        advancePhase(phase[1], s.f[i] / fs);
-        s.ph[i] = dsp::kTwoPi * static_cast<float>(phase[1]) + b.phase2;
-    }
-    // a[] now holds the burst term 0.9·b2·exp(−t/0.004).
+    bool fading = false;
+    const int live = soundingSamples(t, m, b.decay2, b.decay2, s.fade, fading);
+
+    // burst2 holds the burst term 0.9·b2·exp(−t/0.004), +0 once it is gone.
+    int i = 0;
     if (!burstGone)
     {
-        for (int i = 0; i < m; ++i)
-            s.y[i] = -t[i] / kBurstSeconds2;
-        vmath::exp(s.y, s.y, m);
-    }
-    for (int i = 0; i < m; ++i)
-    {
-        if (burstGone)
+        for (int j = 0; j < groupsEnd(m); j += 4)
+            _mm_storeu_ps(s.a + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(kBurstSeconds2))));
+        dsp::Svf filter2 = noiseFilter2;
+        for (; i < m && !burstGone; ++i)
         {
-            s.a[i] = 0.0f;
-            continue;
+            float cutoff = kNoiseCutoffPerHz2 * s.f2[i];
+            cutoff = cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2;
+            if (!noiseFilter2Designed || !sameBits(cutoff, noiseCutoff2) || !sameBits(fs, noiseRate2))
+            {
+                dsp::designSvf(filter2, cutoff, kNoiseQ2, fs);
+                noiseCutoff2 = cutoff;
+                noiseRate2 = fs;
+                noiseFilter2Designed = true;
+            }
+            const float burst = dsp::svfStep(filter2, s.noise2[i]).band;
+            const float decay = s.a[i];
+            burstGone = !(decay > 0.0f);
+            s.burst2[i] = kBurstLevel2 * burst * decay;
         }
-        float cutoff = kNoiseCutoffPerHz2 * s.f[i];
-        cutoff = cutoff < b.noiseCutoffMax2 ? cutoff : b.noiseCutoffMax2;
-        if (!noiseFilter2Designed || !sameBits(cutoff, noiseCutoff2) || !sameBits(fs, noiseRate2))
-        {
-            dsp::designSvf(noiseFilter2, cutoff, kNoiseQ2, fs);
-            noiseCutoff2 = cutoff;
-            noiseRate2 = fs;
-            noiseFilter2Designed = true;
-        }
-        const float burst = dsp::svfStep(noiseFilter2, in.noise2[i]).band;
-        const float decay = s.y[i];
-        burstGone = !(decay > 0.0f);
-        s.a[i] = kBurstLevel2 * burst * decay;
+        noiseFilter2 = filter2;
     }
-    const int live = soundingSamples(t, m, b.decay2, b.decay2, s.fade);
-    for (int i = 0; i < live; ++i)
-        s.x[i] = 2.0f * s.ph[i];
-    vmath::sin(s.x, s.x, live); // the octave
-    for (int i = 0; i < live; ++i)
-        s.y[i] = -t[i] / kOctaveSeconds2;
-    vmath::exp(s.y, s.y, live);
-    vmath::sin(s.ph, s.z, live); // the fundamental
-    for (int i = 0; i < live; ++i)
-        s.x[i] = kOctaveLevel2 * s.x[i] * s.y[i] + s.z[i] + s.a[i]; // tone2
-    for (int i = 0; i < live; ++i)
-        s.y[i] = -t[i] / b.decayTime2;
-    vmath::exp(s.y, s.y, live);
-    for (int i = 0; i < live; ++i)
+    for (; i < groupsEnd(live); ++i)
+        s.burst2[i] = 0.0f;
+
+    for (int j = 0; j < groupsEnd(live); j += 4)
     {
-        float env2 = s.y[i] * atMostOne(t[i] / kEnv2AttackSeconds + kEnv2Floor);
-        if (t[i] > b.decay2)
-            env2 *= s.fade[i];
-        s.y[i] = env2;
-        s.z[i] = kClipInput2 * env2 * s.x[i];
+        const __m128 ph2 = _mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[1] + j)), splat(b.phase2));
+        _mm_storeu_ps(s.a + j, vmath::sin4(_mm_mul_ps(splat(2.0f), ph2))); // the octave
+        _mm_storeu_ps(s.w + j, ph2);
     }
-    clipRun(b.clip2, s.z, s.z, live);
-    layerOutput(s.z, s.y, b.clip2.power, b.vol2, in.g, s.w, v2, live);
-    for (int i = live; i < m; ++i)
-        v2[i] = 0.0f;
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.env + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(kOctaveSeconds2))));
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.z + j, vmath::sin4(load4(s.w + j))); // the fundamental
+    for (int j = 0; j < groupsEnd(live); j += 4)
+    {
+        const __m128 tone2 = _mm_add_ps(
+            _mm_add_ps(_mm_mul_ps(_mm_mul_ps(splat(kOctaveLevel2), load4(s.a + j)), load4(s.env + j)), load4(s.z + j)),
+            load4(s.burst2 + j));
+        _mm_storeu_ps(s.a + j, tone2);
+    }
+    for (int j = 0; j < groupsEnd(live); j += 4)
+        _mm_storeu_ps(s.env + j, vmath::exp4(_mm_div_ps(negate4(load4(t + j)), splat(b.decayTime2))));
+    for (int j = 0; j < groupsEnd(live); j += 4)
+    {
+        const __m128 ti = load4(t + j);
+        const __m128 attack = atMostOne4(_mm_add_ps(_mm_div_ps(ti, splat(kEnv2AttackSeconds)), splat(kEnv2Floor)));
+        __m128 env2 = _mm_mul_ps(load4(s.env + j), attack);
+        if (fading)
+            env2 = _mm_mul_ps(env2, load4(s.fade + j));
+        _mm_storeu_ps(s.env + j, env2);
+        _mm_storeu_ps(s.z + j, _mm_mul_ps(_mm_mul_ps(splat(kClipInput2), env2), load4(s.a + j)));
+    }
+    clipPass(b.clip2, s.z, live);
+    layerOutput(s.z, s.env, b.clip2.power, b.vol2, in.g, s.w, v2, live);
+    for (int j = live; j < m; ++j)
+        v2[j] = 0.0f;
 }
 
 [[gnu::always_inline]] inline void KickVoice::renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s,
                                                           float* v3)
 {
-    const float fs = b.fs;
     const float* const t = in.t;
-    const float f3 = ratio * b.tune3;
-    for (int i = 0; i < m; ++i)
+    bool fading = false;
+    const int live = soundingSamples(t, m, b.fadeStart3, b.fadeLen3, s.fade, fading);
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.a + i, vmath::sin4(_mm_add_ps(_mm_mul_ps(splat(dsp::kTwoPi), load4(s.ph[2] + i)),
+                                                      splat(b.phase3)))); // osc3
+    for (int i = 0; i < groupsEnd(live); i += 4)
+        _mm_storeu_ps(s.env + i, vmath::exp4(_mm_div_ps(negate4(load4(t + i)), splat(b.decay3))));
+    for (int i = 0; i < groupsEnd(live); i += 4)
     {
-        const dsp::SvfOut n3 = dsp::svfStep(noiseFilter3, in.noise3[i]);
-        s.a[i] = b.color3 >= kColorSplit3 ? 2.0f * n3.band : n3.low + (2.0f * n3.band - n3.low) * b.colorMix3;
+        const __m128 ti = load4(t + i);
+        const __m128 mix3 = _mm_add_ps(_mm_mul_ps(splat(b.sineMix3), load4(s.a + i)),
+                                       _mm_mul_ps(splat(b.noiseMix3), load4(s.noise3 + i)));
+        __m128 env3 = _mm_mul_ps(load4(s.env + i), atMostOne4(_mm_div_ps(ti, splat(kEnv3AttackSeconds))));
+        if (fading)
+            env3 = _mm_mul_ps(env3, load4(s.fade + i));
+        _mm_storeu_ps(s.z + i, _mm_mul_ps(env3, mix3));
     }
-    if (!chirpGone)
-    {
-        for (int i = 0; i < m; ++i)
-            s.y[i] = -t[i] / kChirpSeconds3;
-        vmath::exp(s.y, s.y, m);
-    }
-    for (int i = 0; i < m; ++i)
-    {
-        float sweep = 0.0f;
-        if (!chirpGone)
-        {
-            sweep = s.y[i];
-            chirpGone = !(sweep > 0.0f);
-        }
-        s.f[i] = (1.0f + sweep) * f3 / fs;
-    }
-    for (int i = 0; i < m; ++i)
-    {
-        advancePhase(phase[2], s.f[i]);
-        s.ph[i] = static_cast<float>(phase[2]);
-    }
-    const int live = soundingSamples(t, m, b.fadeStart3, b.fadeLen3, s.fade);
-    for (int i = 0; i < live; ++i)
-        s.x[i] = dsp::kTwoPi * s.ph[i] + b.phase3;
-    vmath::sin(s.x, s.x, live); // osc3
-    for (int i = 0; i < live; ++i)
-        s.y[i] = -t[i] / b.decay3;
-    vmath::exp(s.y, s.y, live);
-    for (int i = 0; i < live; ++i)
-    {
-        const float mix3 = b.sineMix3 * s.x[i] + b.noiseMix3 * s.a[i];
-        float env3 = s.y[i] * atMostOne(t[i] / kEnv3AttackSeconds);
-        if (t[i] > b.fadeStart3)
-            env3 *= s.fade[i];
-        s.z[i] = env3 * mix3;
-    }
-    clipRun(b.clip3, s.z, s.z, live);
+    clipPass(b.clip3, s.z, live);
     for (int i = 0; i < live; ++i)
         v3[i] = s.z[i] * b.vol3 * in.g[i];
     for (int i = live; i < m; ++i)
         v3[i] = 0.0f;
 }
 
-// The per-sample arithmetic reorganised: one pass per layer and stage, each pass with few
-// live values around its library call, so that consecutive calls overlap in the pipeline.
+// The per-sample arithmetic reorganised: the serial parts (phases, noise filters) in loops of
+// their own, the rest of each layer in one four-lane pass over the samples it sounds.
 void KickVoice::render(const VoiceBlock& b, int n, float* const out[kNumLayers])
 {
     ChunkInputs in;
     const int m = beginChunk(b, n, in);
     Scratch s;
+    sweepLayers(b, in, m, s);
+    advancePhases(b, m, s);
     renderBody(b, in, m, s, out[0]);
     renderPunch(b, in, m, s, out[1]);
     renderClick(b, in, m, s, out[2]);

@@ -130,29 +130,34 @@ struct KickVoice
     void render(const VoiceBlock& b, int n, float* const out[kNumLayers]);
 
 private:
-    // What every layer of a chunk reads: time in seconds, voice gain and the two noise draws.
+    // What every layer of a chunk reads: time in seconds and voice gain. t is zero-padded to a whole
+    // group of four past n, so four-lane passes may read the last group whole.
     struct ChunkInputs
     {
         float t[kMaxChunk];
         float g[kMaxChunk];
-        float noise2[kMaxChunk];
-        float noise3[kMaxChunk];
     };
 
-    // Per-layer working arrays, shared by the layers in turn.
+    // Working arrays of a chunk. The phase pass advances all three layers in one loop, so each
+    // layer keeps its own increments and phases; the rest is shared by the layers in turn.
     struct Scratch
     {
+        float inc[kNumLayers][kMaxChunk]; // phase increment, cycles per sample
+        float ph[kNumLayers][kMaxChunk];  // phase, cycles
+        float f2[kMaxChunk];              // L2's frequency, for its burst filter
+        float burst2[kMaxChunk];          // L2's burst term 0.9·b2·exp(−t/0.004)
+        float noise2[kMaxChunk];          // L2's noise draws, while its burst lasts
+        float noise3[kMaxChunk];          // L3's filtered noise, colour mixed
         float a[kMaxChunk];
-        float f[kMaxChunk];
-        float ph[kMaxChunk];
         float fade[kMaxChunk];
-        float x[kMaxChunk];
-        float y[kMaxChunk];
+        float env[kMaxChunk];
         float z[kMaxChunk];
         float w[kMaxChunk];
     };
 
     int beginChunk(const VoiceBlock& b, int n, ChunkInputs& in);
+    void sweepLayers(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s);
+    void advancePhases(const VoiceBlock& b, int m, Scratch& s);
     void renderBody(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v1);
     void renderPunch(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v2);
     void renderClick(const VoiceBlock& b, const ChunkInputs& in, int m, Scratch& s, float* v3);

@@ -354,6 +354,57 @@ TEST(KickEngineFrame, SoloAndMute)
     EXPECT_GT(peakOf(ra.left), 0.0f);
 }
 
+TEST(KickEngineFrame, CapturesAreZeroWhereNoLayerReachesThem)
+{
+    // A layer's capture holds +0 in every run its layer does not reach, not the last run's sound:
+    // after the kick ends, and from the block on in which the layer is muted.
+    struct Case
+    {
+        const char* what;
+        int mutedLayer; // −1: none
+        int muteFromBlock;
+        int zeroFrom; // sample from which the checked layers capture only +0
+    };
+    const Case cases[] = { { "after the kick's end", -1, 0, 6000 },
+                           { "L1 muted from the second block", 0, 1, kBlock },
+                           { "L3 muted from the fourth block", 2, 3, 3 * kBlock } };
+    constexpr int kTotal = 8192;
+    for (const auto& c : cases)
+    {
+        EngineParams p = kickDefaults();
+        p.layers[0].decay = p.layers[1].decay = 0.05f; // the kick ends before 5000
+        p.layers[2].decay = 0.005f;
+        KickEngine e = prepared();
+        Rendered r;
+        r.left.resize(kTotal);
+        r.right.resize(kTotal);
+        for (auto& l : r.layer)
+            l.assign(kTotal, -1.0f);
+        for (int pos = 0, block = 0; pos < kTotal; pos += kBlock, ++block)
+        {
+            if (c.mutedLayer >= 0)
+                p.layers[c.mutedLayer].mute = block >= c.muteFromBlock;
+            LayerCapture cap;
+            for (int k = 0; k < kNumLayers; ++k)
+                cap.layer[k] = r.layer[k].data() + pos;
+            const TriggerEvent ev { 0, 36 };
+            e.render(r.left.data() + pos, r.right.data() + pos, kBlock, p, &ev, pos == 0 ? 1 : 0, &cap);
+        }
+        for (int k = 0; k < kNumLayers; ++k)
+        {
+            if (c.mutedLayer >= 0 && k != c.mutedLayer)
+                continue;
+            EXPECT_GT(peakOf(r.layer[k], 0, static_cast<size_t>(c.zeroFrom)), 0.0f) << c.what << ", layer " << k + 1;
+            for (size_t i = static_cast<size_t>(c.zeroFrom); i < kTotal; ++i)
+            {
+                const float x = r.layer[k][i];
+                ASSERT_TRUE(std::fpclassify(x) == FP_ZERO && !std::signbit(x))
+                    << c.what << ", layer " << k + 1 << ", sample " << i;
+            }
+        }
+    }
+}
+
 TEST(KickEngineFrame, PanGains)
 {
     EngineParams p = neutralChain(kickDefaults());

@@ -323,7 +323,8 @@ TEST(KickVoice, FadeIsLinearAndEndsTheVoice)
 TEST(KickVoice, RunRenderingMatchesSampleBySample)
 {
     // render must give exactly what sample gives, whatever the run lengths, also when a layer
-    // that had gone silent comes back because its decay grew in a later block.
+    // that had gone silent comes back because its decay grew in a later block, and whether the
+    // voice ends by its fade or by its length.
     struct Case
     {
         const char* what;
@@ -332,13 +333,15 @@ TEST(KickVoice, RunRenderingMatchesSampleBySample)
         int note;
         float clickColor; // below 0.5 the click's chirp is silent
         float pitchMs;    // of L1 and L2; 0 keeps the defaults
+        bool fadeOut;     // from the come-back on; otherwise the voice runs to its length
     };
     constexpr int kComeBack = 2400;
-    const Case cases[] = { { "runs of 1", 1, true, 36, 0.45f, 0.0f },
-                           { "runs of 7, note 43", 7, false, 43, 0.45f, 0.0f },
-                           { "runs of 256, note 30", 256, false, 30, 0.45f, 0.0f },
-                           { "runs of 100, chirp and noise", 100, true, 36, 0.8f, 0.0f },
-                           { "runs of 64, both sweeps settled early", 64, false, 40, 0.45f, 4.0f } };
+    const Case cases[] = { { "runs of 1", 1, true, 36, 0.45f, 0.0f, true },
+                           { "runs of 7, note 43", 7, false, 43, 0.45f, 0.0f, true },
+                           { "runs of 256, note 30", 256, false, 30, 0.45f, 0.0f, true },
+                           { "runs of 100, chirp and noise", 100, true, 36, 0.8f, 0.0f, true },
+                           { "runs of 64, both sweeps settled early", 64, false, 40, 0.45f, 4.0f, true },
+                           { "runs of 203 to the voice's length", 203, false, 38, 0.8f, 0.0f, false } };
     for (const auto& c : cases)
     {
         EngineParams p = kickDefaults();
@@ -364,14 +367,18 @@ TEST(KickVoice, RunRenderingMatchesSampleBySample)
         {
             if (pos >= kComeBack && p.layers[2].decay < 0.1f)
             {
-                // At 50 ms both short layers sound again, the L2 burst still audible; then the voice fades.
+                // At 50 ms both short layers sound again, the L2 burst still audible; then the voice fades
+                // or runs on to its new length.
                 p.layers[1].decay = 0.6f;
                 p.layers[2].decay = 0.12f;
                 b.set(p, kFs);
                 ref.beginBlock(b);
                 run.beginBlock(b);
-                ref.fadeOut(1e-4f);
-                run.fadeOut(1e-4f);
+                if (c.fadeOut)
+                {
+                    ref.fadeOut(1e-4f);
+                    run.fadeOut(1e-4f);
+                }
             }
             const int n = std::min(c.run, kComeBack - pos > 0 ? kComeBack - pos : c.run);
             run.render(b, n, outs);
