@@ -117,6 +117,8 @@ void RumbleStage::processRun(float* L, float* R, int n)
     int piece = kMaxRun;
     for (const auto& c : combs)
         piece = c.line.size() < piece ? c.line.size() : piece;
+    if (piece < 1) // not prepared: no lines to run through
+        return;
     for (int at = 0; at < n; at += piece)
         processPiece(L + at, R + at, n - at < piece ? n - at : piece);
 }

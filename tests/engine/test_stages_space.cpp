@@ -145,6 +145,17 @@ TEST(RumbleStage, DuckSilencesTheTailWhileTheKickIsLoud)
     EXPECT_GT(peakIn(ducked, loudEnd + static_cast<size_t>(0.1f * kFs), ducked.size()), 1e-4f);
 }
 
+// Before its first prepare the stage has no lines: a run passes through unchanged (and returns).
+TEST(RumbleStage, UnpreparedRunPassesThrough)
+{
+    RumbleStage st;
+    st.beginBlock(rumbleOn(0.0f), kFs);
+    std::vector<float> l(64, 0.5f), r(64, -0.25f);
+    st.processRun(l.data(), r.data(), 64);
+    EXPECT_EQ(l, std::vector<float>(64, 0.5f));
+    EXPECT_EQ(r, std::vector<float>(64, -0.25f));
+}
+
 // ---- Widener ----
 
 // The chain runs Rumble over whole runs, which it takes in pieces no longer than its shortest comb:
