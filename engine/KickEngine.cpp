@@ -115,8 +115,7 @@ int KickEngine::alignToTimeline(int numSamples)
 
 void KickEngine::alignLines(int64_t position)
 {
-    alignLine(widener.lineA, position);
-    alignLine(widener.lineB, position);
+    alignLine(widener.line, position);
     alignLine(delay.left.line, position);
     alignLine(delay.right.line, position);
 }

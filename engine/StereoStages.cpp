@@ -29,14 +29,12 @@ int lineLength(float fs, float seconds)
 void WidenerStage::prepare(float sampleRate)
 {
     const int n = lineLength(sampleRate, kWidenerLineSeconds);
-    lineA.resize(n);
-    lineB.resize(n);
+    line.resize(n);
 }
 
 void WidenerStage::reset()
 {
-    lineA.clear();
-    lineB.clear();
+    line.clear();
     splitState[0] = 0.0f;
     splitState[1] = 0.0f;
     lfoPhase = kResetLfoPhase;

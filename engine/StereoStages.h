@@ -8,11 +8,10 @@
 namespace karun
 {
 // Keeps the lows mono and widens the highs: boosted side plus the difference of two
-// slowly modulated short delays of the mid highs.
+// slowly modulated taps of one short delay of the mid highs.
 struct WidenerStage
 {
-    dsp::DelayLine lineA;
-    dsp::DelayLine lineB;
+    dsp::DelayLine line; // both modulated taps read the one line of the mid highs
     float splitState[2] = { 0.0f, 0.0f };
     static constexpr float kResetLfoPhase = 0.0f;
     float lfoPhase = kResetLfoPhase; // cycles
@@ -52,13 +51,12 @@ struct WidenerStage
         const float hR = R - zR;
 
         const float v = 0.5f * (hL + hR);
-        lineA.write(v);
-        lineB.write(v);
+        line.write(v);
         const float angle = dsp::kTwoPi * lfoPhase;
         const float dA = (kModDepthSeconds * std::sin(angle) + kDelayASeconds) * fs;
         const float dB = (kModDepthSeconds * std::cos(angle) + kDelayBSeconds) * fs;
-        const float a = lineA.read(dA);
-        const float b = lineB.read(dB);
+        const float a = line.read(dA);
+        const float b = line.read(dB);
 
         const float mid = 0.5f * (zL + zR) + v;
         const float side = 0.5f * (hL - hR) * (1.0f + width);

@@ -108,8 +108,7 @@ TEST(KickEngineFrame, BufferSizesPerRate)
     {
         KickEngine e;
         e.prepare(c.fs);
-        EXPECT_EQ(e.widenerStage().lineA.size(), c.widener) << c.fs;
-        EXPECT_EQ(e.widenerStage().lineB.size(), c.widener) << c.fs;
+        EXPECT_EQ(e.widenerStage().line.size(), c.widener) << c.fs;
         EXPECT_EQ(e.delayStage().left.line.size(), c.delay) << c.fs;
         EXPECT_EQ(e.delayStage().right.line.size(), c.delay) << c.fs;
         EXPECT_EQ(e.outputStage().limiterLine[0].size(), c.limiter) << c.fs;
