@@ -380,8 +380,7 @@ struct ChainStages
                 break;
             case 3:
                 widener.beginBlock(p, fs);
-                for (int j = 0; j < n; ++j)
-                    widener.process(L[j], R[j]);
+                widener.processRun(L, R, n);
                 break;
             case 4:
                 delay.beginBlock(p, fs);

@@ -276,8 +276,7 @@ void KickEngine::trigger(int32_t note)
     for (int j = 0; j < n; ++j)
         dirt.process(mixL[j], mixR[j]);
     rumble.processRun(mixL, mixR, n);
-    for (int j = 0; j < n; ++j)
-        widener.process(mixL[j], mixR[j]);
+    widener.processRun(mixL, mixR, n);
     for (int j = 0; j < n; ++j)
         delay.process(mixL[j], mixR[j]);
     output.processRun(mixL, mixR, n);

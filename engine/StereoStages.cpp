@@ -1,5 +1,7 @@
 #include "StereoStages.h"
 
+#include "LineTaps.h"
+
 #include <initializer_list>
 
 namespace karun
@@ -52,6 +54,75 @@ void WidenerStage::beginBlock(const EngineParams& p, float sampleRate)
 float WidenerStage::lfoStepFor(float sampleRate)
 {
     return kLfoHz / sampleRate;
+}
+
+void WidenerStage::processRun(float* L, float* R, int n)
+{
+    if (!active)
+        return;
+    for (int at = 0; at < n; at += kMaxRun)
+        processPiece(L + at, R + at, n - at < kMaxRun ? n - at : kMaxRun);
+}
+
+void WidenerStage::processPiece(float* L, float* R, int n)
+{
+    // The taps' delays first: the sine and cosine are the one library call per sample, and across
+    // a call no state can stay in a register. The write position each sample reads from is known
+    // ahead too, so the taps are found four at a time.
+    float dA[kMaxRun];
+    float dB[kMaxRun];
+    int32_t posAfter[kMaxRun];
+    const int32_t size = line.size();
+    float phase = lfoPhase;
+    int32_t pos = line.pos;
+    const float step = lfoStep;
+    const float rate = fs;
+    for (int j = 0; j < n; ++j)
+    {
+        advanceLfo(phase, step);
+        const float angle = dsp::kTwoPi * phase;
+        dA[j] = (kModDepthSeconds * std::sin(angle) + kDelayASeconds) * rate;
+        dB[j] = (kModDepthSeconds * std::cos(angle) + kDelayBSeconds) * rate;
+        pos = pos + 1 < size ? pos + 1 : 0;
+        posAfter[j] = pos;
+    }
+    lfoPhase = phase;
+    LineTapRun tapA;
+    LineTapRun tapB;
+    tapA.set(size, posAfter, dA, n);
+    tapB.set(size, posAfter, dB, n);
+
+    float* const buf = line.buf.data();
+    int32_t at = line.pos;
+    float zL = splitState[0];
+    float zR = splitState[1];
+    const float c = splitCoef;
+    const float sideGain = 1.0f + width;
+    const float k = kDelayMix * width;
+    for (int j = 0; j < n; ++j)
+    {
+        const float xL = L[j];
+        const float xR = R[j];
+        zL = (xL - zL) * c + zL;
+        zR = (xR - zR) * c + zR;
+        const float hL = xL - zL;
+        const float hR = xR - zR;
+
+        // Written before the taps read: the shortest tap reads this sample.
+        const float v = 0.5f * (hL + hR);
+        buf[at] = v;
+        at = posAfter[j];
+        const float a = tapA.read(buf, j);
+        const float b = tapB.read(buf, j);
+
+        const float mid = 0.5f * (zL + zR) + v;
+        const float side = 0.5f * (hL - hR) * sideGain;
+        L[j] = mid + side + (a - b) * k;
+        R[j] = mid - side + (b - a) * k;
+    }
+    line.pos = pos;
+    splitState[0] = zL;
+    splitState[1] = zR;
 }
 
 void DelayStage::prepare(float fs)

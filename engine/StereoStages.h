@@ -37,6 +37,11 @@ struct WidenerStage
             phase = phase - 1.0f;
     }
 
+    // The run form, the same bits as process() sample by sample.
+    void processRun(float* L, float* R, int n);
+
+    static constexpr int kMaxRun = 256; // the run form's scratch; longer runs go in pieces
+
     void process(float& L, float& R)
     {
         if (!active)
@@ -66,6 +71,8 @@ struct WidenerStage
     }
 
 private:
+    void processPiece(float* L, float* R, int n);
+
     static constexpr float kModDepthSeconds = 0.0018f;
     static constexpr float kDelayASeconds = 0.007f;
     static constexpr float kDelayBSeconds = 0.009f;

@@ -52,6 +52,15 @@ Stereo runInPieces(Stage& s, const std::vector<float>& l, const std::vector<floa
     return out;
 }
 
+// Run lengths 1, 2, ..., longest in turn: every remainder of four and of any piece size below it.
+inline std::vector<int> everyRunLength(int longest = 256)
+{
+    std::vector<int> v(static_cast<size_t>(longest));
+    for (int k = 0; k < longest; ++k)
+        v[static_cast<size_t>(k)] = k + 1;
+    return v;
+}
+
 // Bit-for-bit equality of two signals; the first differing sample is reported.
 inline ::testing::AssertionResult sameSamples(const std::vector<float>& a, const std::vector<float>& b)
 {

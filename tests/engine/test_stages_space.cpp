@@ -1,4 +1,5 @@
 #include "StageTestSignals.h"
+#include "engine/LineTaps.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>
@@ -252,6 +253,108 @@ TEST(WidenerStage, KeepsMonoLowsMonoAndWidensHighs)
     const auto high = sine(9600, 3000.0f, 0.5f);
     const auto wide = run(w2, high, zeros(9600));
     EXPECT_GT(peakIn(wide.r, 4800, 9600), 0.2f);
+}
+
+// The run forms' taps against the line's own read, over read points across and past both ends
+// of short and long lines, and the wrap where a tiny negative read point rounds up to the length.
+TEST(LineTap, ReadsAsTheDelayLine)
+{
+    for (const int n : { 4, 5, 37, 1920, 52800 })
+    {
+        dsp::DelayLine line;
+        line.resize(n);
+        const auto content = noise(n, 1.0f, static_cast<uint32_t>(n));
+        for (const float v : content)
+            line.write(v);
+        std::vector<int32_t> pos;
+        std::vector<float> d;
+        uint32_t seed = 77u;
+        for (int k = 0; k < 2000; ++k)
+        {
+            const int32_t p = static_cast<int32_t>(dsp::noiseStep(seed) * 0.5f * static_cast<float>(n) +
+                                                   0.5f * static_cast<float>(n)) %
+                              n;
+            const float span = static_cast<float>(n) + 4.0f;
+            const float choices[] = { (0.5f * dsp::noiseStep(seed) + 0.5f) * span - 2.0f,
+                                      std::nextafter(static_cast<float>(p), 1e9f), // r just below 0
+                                      static_cast<float>(p) + 1e-3f,
+                                      static_cast<float>(n - 2) + 0.5f * dsp::noiseStep(seed),
+                                      1.0f + 0.5f * dsp::noiseStep(seed),
+                                      k % 2 == 0 ? INFINITY : NAN };
+            pos.push_back(p);
+            d.push_back(choices[k % 6]);
+        }
+        LineTapRun taps;
+        for (size_t at = 0; at < d.size(); at += LineTapRun::kMax)
+        {
+            const int count = static_cast<int>(std::min<size_t>(LineTapRun::kMax - 3, d.size() - at));
+            taps.set(n, pos.data() + at, d.data() + at, count);
+            for (int k = 0; k < count; ++k)
+            {
+                const size_t q = at + static_cast<size_t>(k);
+                line.pos = pos[q];
+                const float want = line.read(d[q]);
+                const float one = LineTap::at(n, static_cast<float>(n - 2), pos[q], d[q]).read(line.buf.data());
+                ASSERT_TRUE(sameSamples({ want }, { one })) << "n " << n << " pos " << pos[q] << " d " << d[q];
+                ASSERT_TRUE(sameSamples({ want }, { taps.read(line.buf.data(), k) }))
+                    << "n " << n << " pos " << pos[q] << " d " << d[q] << " lane " << k % 4;
+            }
+        }
+    }
+}
+
+namespace
+{
+// Everything a stage carries from one sample to the next, bit for bit.
+::testing::AssertionResult sameState(const WidenerStage& a, const WidenerStage& b)
+{
+    if (!sameSamples(a.line.buf, b.line.buf))
+        return ::testing::AssertionFailure() << "line: " << sameSamples(a.line.buf, b.line.buf).message();
+    if (a.line.pos != b.line.pos)
+        return ::testing::AssertionFailure() << "positions " << a.line.pos << " and " << b.line.pos;
+    if (!sameSamples({ a.splitState[0], a.splitState[1], a.lfoPhase },
+                     { b.splitState[0], b.splitState[1], b.lfoPhase }))
+        return ::testing::AssertionFailure() << "split states or LFO phase";
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The chain runs the Widener over whole runs: the same samples and the same state as one sample
+// at a time, over runs of every length the engine passes and a few longer than the run form's
+// scratch, at rates down to the shortest line (where the taps clamp at one sample).
+TEST(WidenerStage, RunFormEqualsSampleBySample)
+{
+    struct Case
+    {
+        float fs;
+        float width;
+        bool equalChannels;
+    };
+    const Case cases[] = {
+        { 48000.0f, 1.0f, false }, { 48000.0f, 0.4f, true }, { 44100.0f, 0.7f, false }, { 192000.0f, 0.2f, false },
+        { 50.0f, 1.0f, false },    { 1000.0f, 0.6f, true },  { 48000.0f, 0.0f, false }, // off: leaves all alone
+    };
+    auto lengths = everyRunLength();
+    lengths.insert(lengths.end(), { 257, 600, 513 });
+    const auto l = noise(40000, 0.9f, 21u);
+    const auto r = noise(40000, 0.9f, 22u);
+    for (const auto& c : cases)
+    {
+        EngineParams p;
+        p.stWidth = c.width;
+        const auto& right = c.equalChannels ? l : r;
+        WidenerStage one, runs;
+        for (WidenerStage* w : { &one, &runs })
+        {
+            start(*w, p, c.fs);
+            w->line.pos = 3 % w->line.size(); // not where a reset leaves it
+        }
+        const Stereo a = run(one, l, right);
+        const Stereo b = runInPieces(runs, l, right, lengths);
+        EXPECT_TRUE(sameSamples(a.l, b.l)) << c.fs << " width " << c.width;
+        EXPECT_TRUE(sameSamples(a.r, b.r)) << c.fs << " width " << c.width;
+        EXPECT_TRUE(sameState(one, runs)) << c.fs << " width " << c.width;
+    }
 }
 
 // ---- Delay ----
