@@ -384,8 +384,7 @@ struct ChainStages
                 break;
             case 4:
                 delay.beginBlock(p, fs);
-                for (int j = 0; j < n; ++j)
-                    delay.process(L[j], R[j]);
+                delay.processRun(L, R, n);
                 break;
             default:
                 output.beginBlock(p, fs);

@@ -277,8 +277,7 @@ void KickEngine::trigger(int32_t note)
         dirt.process(mixL[j], mixR[j]);
     rumble.processRun(mixL, mixR, n);
     widener.processRun(mixL, mixR, n);
-    for (int j = 0; j < n; ++j)
-        delay.process(mixL[j], mixR[j]);
+    delay.processRun(mixL, mixR, n);
     output.processRun(mixL, mixR, n);
 }
 

@@ -2,6 +2,7 @@
 
 #include "LineTaps.h"
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace karun
@@ -153,5 +154,100 @@ void DelayStage::beginBlock(const EngineParams& p, float fs)
     feedback = p.stFeedback;
     wet = p.stWet;
     active = p.stWet > kWetThreshold;
+}
+
+void DelayStage::processRun(float* L, float* R, int n)
+{
+    const int32_t size = left.line.size();
+    // The run form shares one tap between the lines, which they are always written in step for.
+    if (right.line.size() != size || right.line.pos != left.line.pos)
+    {
+        for (int j = 0; j < n; ++j)
+            process(L[j], R[j]);
+        return;
+    }
+    if (!active)
+    {
+        int32_t pos = left.line.pos;
+        for (int remaining = n; remaining > 0;)
+        {
+            const int32_t m = std::min(remaining, size - pos);
+            if (m <= 0)
+                break; // no line to flush
+            std::fill_n(left.line.buf.data() + pos, m, 0.0f);
+            std::fill_n(right.line.buf.data() + pos, m, 0.0f);
+            pos = pos + m < size ? pos + m : 0;
+            remaining -= m;
+        }
+        left.line.pos = pos;
+        right.line.pos = pos;
+        if (n > 0)
+            smoothedTime = targetTime;
+        return;
+    }
+    for (int at = 0; at < n; at += kMaxRun)
+        processPiece(L + at, R + at, n - at < kMaxRun ? n - at : kMaxRun);
+}
+
+void DelayStage::processPiece(float* L, float* R, int n)
+{
+    // The glide and the write positions do not wait on the signal: the run's taps are found ahead,
+    // four at a time.
+    float d[kMaxRun];
+    int32_t posAt[kMaxRun];
+    const int32_t size = left.line.size();
+    int32_t pos = left.line.pos;
+    float t = smoothedTime;
+    const float target = targetTime;
+    for (int j = 0; j < n; ++j)
+    {
+        t = t + (target - t) * kTimeGlide;
+        d[j] = t;
+        posAt[j] = pos;
+        pos = pos + 1 < size ? pos + 1 : 0;
+    }
+    smoothedTime = t;
+    LineTapRun taps;
+    taps.set(size, posAt, d, n);
+
+    float* const bufL = left.line.buf.data();
+    float* const bufR = right.line.buf.data();
+    float hpL = left.hpState;
+    float lpL = left.lpState;
+    float hpR = right.hpState;
+    float lpR = right.lpState;
+    const float hp = hpCoef;
+    const float lp = lpCoef;
+    const float fb = feedback;
+    const float w = wet;
+    for (int j = 0; j < n; ++j)
+    {
+        // Read before the writes: the shortest delay reads the previous sample.
+        const float a = taps.read(bufL, j);
+        const float e = taps.read(bufR, j);
+        const float xL = L[j];
+        const float xR = R[j];
+
+        float x = 0.5f * (xL + xR) + e * fb;
+        hpL = (x - hpL) * hp + hpL;
+        x = x - hpL;
+        lpL = (x - lpL) * lp + lpL;
+        bufL[posAt[j]] = lpL;
+
+        x = a * fb;
+        hpR = (x - hpR) * hp + hpR;
+        x = x - hpR;
+        lpR = (x - lpR) * lp + lpR;
+        bufR[posAt[j]] = lpR;
+
+        L[j] = xL + a * w;
+        R[j] = xR + e * w;
+    }
+    left.hpState = hpL;
+    left.lpState = lpL;
+    right.hpState = hpR;
+    right.lpState = lpR;
+    left.line.pos = pos;
+    right.line.pos = pos;
 }
 } // namespace karun

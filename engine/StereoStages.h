@@ -106,6 +106,11 @@ struct DelayStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // The run form, the same bits as process() sample by sample.
+    void processRun(float* L, float* R, int n);
+
+    static constexpr int kMaxRun = 256; // the run form's scratch; longer runs go in pieces
+
     void process(float& L, float& R)
     {
         if (!active)
@@ -127,6 +132,8 @@ struct DelayStage
 
 private:
     static constexpr float kTimeGlide = 0.0005f; // per sample
+
+    void processPiece(float* L, float* R, int n);
 
     void feed(Line& ln, float x)
     {

@@ -445,3 +445,82 @@ TEST(DelayStage, TimeJumpGlides)
     run(d, in, in);
     EXPECT_NEAR(d.smoothedTime, 4800.0f + 4800.0f * (1.0f - std::exp(-1.0f)), 10.0f);
 }
+
+namespace
+{
+::testing::AssertionResult sameState(const DelayStage& a, const DelayStage& b)
+{
+    const DelayStage::Line* la[] = { &a.left, &a.right };
+    const DelayStage::Line* lb[] = { &b.left, &b.right };
+    for (int k = 0; k < 2; ++k)
+    {
+        if (!sameSamples(la[k]->line.buf, lb[k]->line.buf))
+            return ::testing::AssertionFailure()
+                   << "line " << k << ": " << sameSamples(la[k]->line.buf, lb[k]->line.buf).message();
+        if (la[k]->line.pos != lb[k]->line.pos)
+            return ::testing::AssertionFailure()
+                   << "line " << k << " positions " << la[k]->line.pos << " and " << lb[k]->line.pos;
+        if (!sameSamples({ la[k]->hpState, la[k]->lpState }, { lb[k]->hpState, lb[k]->lpState }))
+            return ::testing::AssertionFailure() << "line " << k << " band filters";
+    }
+    if (!sameSamples({ a.smoothedTime }, { b.smoothedTime }))
+        return ::testing::AssertionFailure() << "times " << a.smoothedTime << " and " << b.smoothedTime;
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+// The chain runs the Delay over whole runs: the same samples and the same state as one sample at a
+// time, over runs of every length the engine passes and a few longer than the scratch. Each case
+// is a sequence of blocks: times that clamp at either end of the line, gliding jumps, the flush
+// while off and the start from it.
+TEST(DelayStage, RunFormEqualsSampleBySample)
+{
+    auto with = [](float timeMs, float feedback, float wet)
+    {
+        EngineParams p = delayOn(timeMs, feedback);
+        p.stWet = wet;
+        return p;
+    };
+    struct Case
+    {
+        const char* name;
+        float fs;
+        std::vector<EngineParams> blocks;
+        bool equalChannels;
+    };
+    const Case cases[] = {
+        { "steady", 48000.0f, { with(250.0f, 0.3f, 1.0f) }, false },
+        { "jumps", 48000.0f, { with(40.0f, 0.8f, 0.6f), with(900.0f, 0.8f, 0.6f), with(15.0f, 0.5f, 1.0f) }, true },
+        { "under one sample", 48000.0f, { with(0.01f, 0.9f, 1.0f), with(0.03f, 0.95f, 0.5f) }, false },
+        { "past the line", 48000.0f, { with(1099.9f, 0.7f, 1.0f), with(1500.0f, 0.7f, 1.0f) }, false },
+        { "off and on",
+          44100.0f,
+          { with(120.0f, 0.9f, 1.0f), with(120.0f, 0.9f, 0.0f), with(300.0f, 0.9f, 1.0f) },
+          false },
+        { "shortest line", 50.0f, { with(20.0f, 0.9f, 1.0f), with(1200.0f, 0.9f, 1.0f) }, false },
+    };
+    auto lengths = everyRunLength();
+    lengths.insert(lengths.end(), { 257, 600, 513 });
+    const auto l = noise(36000, 0.9f, 31u);
+    const auto r = noise(36000, 0.9f, 32u);
+    for (const auto& c : cases)
+    {
+        const auto& right = c.equalChannels ? l : r;
+        DelayStage one, runs;
+        for (DelayStage* d : { &one, &runs })
+        {
+            start(*d, c.blocks[0], c.fs);
+            d->left.line.pos = d->right.line.pos = 5 % d->left.line.size(); // not where a reset leaves it
+        }
+        for (size_t k = 0; k < c.blocks.size(); ++k)
+        {
+            one.beginBlock(c.blocks[k], c.fs);
+            runs.beginBlock(c.blocks[k], c.fs);
+            const Stereo a = run(one, l, right);
+            const Stereo b = runInPieces(runs, l, right, lengths);
+            EXPECT_TRUE(sameSamples(a.l, b.l)) << c.name << " block " << k;
+            EXPECT_TRUE(sameSamples(a.r, b.r)) << c.name << " block " << k;
+            EXPECT_TRUE(sameState(one, runs)) << c.name << " block " << k;
+        }
+    }
+}
