@@ -371,8 +371,7 @@ struct ChainStages
                 break;
             case 1:
                 dirt.beginBlock(p, fs);
-                for (int j = 0; j < n; ++j)
-                    dirt.process(L[j], R[j]);
+                dirt.processRun(L, R, n);
                 break;
             case 2:
                 rumble.beginBlock(p, fs);

@@ -273,8 +273,7 @@ void KickEngine::trigger(int32_t note)
         mixR[j] = kSumScale * mixR[j];
     }
     od.processRun(mixL, mixR, n);
-    for (int j = 0; j < n; ++j)
-        dirt.process(mixL[j], mixR[j]);
+    dirt.processRun(mixL, mixR, n);
     rumble.processRun(mixL, mixR, n);
     widener.processRun(mixL, mixR, n);
     delay.processRun(mixL, mixR, n);

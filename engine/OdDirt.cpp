@@ -1,5 +1,7 @@
 #include "OdDirt.h"
 
+#include <emmintrin.h>
+
 #include <cstring>
 
 namespace karun
@@ -24,6 +26,53 @@ constexpr float kMaxBits = 24.0f;
 constexpr float kCrushBitRange = 21.0f; // 24 bits at crush 0, 3 bits at crush 1
 constexpr float kCrushThreshold = 0.001f;
 constexpr float kNoHoldFromHz = 47000.0f;
+
+// x = roundHalfAway(x * scale) / scale over x[0..n), four at a time: lane by lane the operations
+// of dsp::roundHalfAway, its branches as bit masks. Where |x| is 2^23 or more, or a NaN, the
+// conversions give nonsense that the last select drops; elsewhere the truncated integer is exact
+// and never -0, so adding 0 in the lanes that keep it leaves it as it is.
+void crushRun(float* x, int n, float scale)
+{
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 sign = _mm_castsi128_ps(_mm_set1_epi32(static_cast<int>(0x80000000u)));
+    const __m128 allIntegral = _mm_set1_ps(8388608.0f);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 s = _mm_set1_ps(scale);
+    int j = 0;
+    for (; j + 4 <= n; j += 4)
+    {
+        const __m128 v = _mm_mul_ps(_mm_loadu_ps(x + j), s);
+        const __m128 keep = _mm_cmpnlt_ps(_mm_and_ps(v, magnitude), allIntegral);
+        __m128 t = _mm_cvtepi32_ps(_mm_cvttps_epi32(v));
+        const __m128 up = _mm_cmpge_ps(_mm_and_ps(_mm_sub_ps(v, t), magnitude), half);
+        const __m128 away = _mm_or_ps(one, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign)); // x < 0 ? -1 : 1
+        t = _mm_add_ps(t, _mm_and_ps(up, away));
+        t = _mm_or_ps(_mm_and_ps(t, magnitude), _mm_and_ps(v, sign));
+        const __m128 rounded = _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, t));
+        _mm_storeu_ps(x + j, _mm_div_ps(rounded, s));
+    }
+    for (; j < n; ++j)
+        x[j] = dsp::roundHalfAway(x[j] * scale) / scale;
+}
+
+void svfLowRun(dsp::Svf& f, float* x, int n)
+{
+    const dsp::SvfCoeffs c = f.c;
+    float ic1 = f.ic1eq;
+    float ic2 = f.ic2eq;
+    for (int j = 0; j < n; ++j)
+    {
+        const float v3 = x[j] - ic2;
+        const float band = c.a1 * ic1 + c.a2 * v3;
+        const float low = ic2 + c.a2 * ic1 + c.a3 * v3;
+        ic1 = 2.0f * band - ic1;
+        ic2 = 2.0f * low - ic2;
+        x[j] = low;
+    }
+    f.ic1eq = ic1;
+    f.ic2eq = ic2;
+}
 } // namespace
 
 void OdStage::reset()
@@ -76,6 +125,53 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
     softClip = p.bcSoftclip;
     softNorm = dsp::fastTanh(kSoftClipDrive);
 }
+void DirtStage::processRun(float* L, float* R, int n)
+{
+    // Each part takes the run as the one before left it, so the parts can take it in turn.
+    if (holdStep < 1.0f)
+    {
+        float phase = holdPhase;
+        const float step = holdStep;
+        float hL = held[0];
+        float hR = held[1];
+        for (int j = 0; j < n; ++j)
+        {
+            phase = phase + step;
+            if (phase >= 1.0f)
+            {
+                hL = L[j];
+                hR = R[j];
+                phase = phase - 1.0f;
+            }
+            L[j] = hL;
+            R[j] = hR;
+        }
+        holdPhase = phase;
+        held[0] = hL;
+        held[1] = hR;
+    }
+    if (crush)
+    {
+        crushRun(L, n, quantScale);
+        crushRun(R, n, quantScale);
+    }
+    if (filterActive)
+    {
+        svfLowRun(filter[0], L, n);
+        svfLowRun(filter[1], R, n);
+    }
+    if (softClip)
+    {
+        const float norm = softNorm;
+        for (int j = 0; j < n; ++j)
+        {
+            const float sL = dsp::fastTanh(kSoftClipDrive * L[j]) / norm;
+            R[j] = sameBits(L[j], R[j]) ? sL : dsp::fastTanh(kSoftClipDrive * R[j]) / norm;
+            L[j] = sL;
+        }
+    }
+}
+
 void OdStage::processRun(float* L, float* R, int n)
 {
     if (!active)
@@ -92,11 +188,53 @@ void OdStage::processRun(float* L, float* R, int n)
         std::memcpy(w[1], w[0], static_cast<size_t>(n) * sizeof(float));
     else
         dsp::driveCurveRun(mode, w[1], w[1], n);
-    for (int j = 0; j < n; ++j)
-    {
-        L[j] = processChannel(L[j], norm * w[0][j], 0);
-        R[j] = processChannel(R[j], norm * w[1][j], 1);
-    }
+    if (mode == kFuzzMode)
+        clip ? filterRun<true, true>(L, R, w[0], w[1], n) : filterRun<true, false>(L, R, w[0], w[1], n);
+    else
+        clip ? filterRun<false, true>(L, R, w[0], w[1], n) : filterRun<false, false>(L, R, w[0], w[1], n);
 }
 
+// processChannel over the run, both channels, with the states and settings in locals (stores
+// through L and R would otherwise reload them every sample).
+template <bool fuzz, bool hardClip>
+void OdStage::filterRun(float* L, float* R, const float* wL, const float* wR, int n)
+{
+    const float gain = norm;
+    const float tone = toneCoef;
+    const float dc = dcCoef;
+    const float wet = mix;
+    float yL = toneState[0];
+    float yR = toneState[1];
+    float zL = dcState[0];
+    float zR = dcState[1];
+    for (int j = 0; j < n; ++j)
+    {
+        const float xL = L[j];
+        const float xR = R[j];
+        float cL = gain * wL[j];
+        float cR = gain * wR[j];
+        if (fuzz)
+        {
+            zL = (cL - zL) * dc + zL;
+            cL = cL - zL;
+            zR = (cR - zR) * dc + zR;
+            cR = cR - zR;
+        }
+        yL = (cL - yL) * tone + yL;
+        yR = (cR - yR) * tone + yR;
+        float oL = xL + (yL - xL) * wet;
+        float oR = xR + (yR - xR) * wet;
+        if (hardClip)
+        {
+            oL = oL < -1.0f ? -1.0f : (oL > 1.0f ? 1.0f : oL);
+            oR = oR < -1.0f ? -1.0f : (oR > 1.0f ? 1.0f : oR);
+        }
+        L[j] = oL;
+        R[j] = oR;
+    }
+    toneState[0] = yL;
+    toneState[1] = yR;
+    dcState[0] = zL;
+    dcState[1] = zR;
+}
 } // namespace karun

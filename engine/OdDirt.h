@@ -48,6 +48,9 @@ struct OdStage
     static constexpr int kMaxRun = 256; // the longest run the engine passes
 
 private:
+    template <bool fuzz, bool hardClip>
+    void filterRun(float* L, float* R, const float* wL, const float* wR, int n);
+
     float curve(float x) const { return norm * dsp::driveCurve(mode, x * driveGain); }
 
     // x is the dry input, w its curve value.
@@ -86,6 +89,9 @@ struct DirtStage
 
     void reset();
     void beginBlock(const EngineParams& p, float fs);
+
+    // The run form: each part over the whole run in turn, the same bits as process().
+    void processRun(float* L, float* R, int n);
 
     void process(float& L, float& R)
     {
