@@ -331,29 +331,112 @@ TEST(OdDirtStages, ChannelsStayIndependent)
     EXPECT_EQ(mono.l, mixed.l);
 }
 
-// The chain runs OD over whole runs, its curves four samples at a time: the same samples as one at
-// a time, in every mode, over run lengths that leave every remainder of four and cross the
-// curve's pieces. The input reaches deep into the curves and past the clip.
+// The chain runs OD over whole runs, its curves four samples at a time: the same samples and
+// filter states as one at a time, in every mode, wet, dry, clipped or not, over runs of every
+// length the engine passes (every remainder of four, across the curve's pieces). The input
+// reaches deep into the curves and past the clip.
 TEST(OdStage, RunFormEqualsSampleBySample)
 {
-    const auto l = noise(3000, 1.6f, 7u);
-    const auto r = noise(3000, 1.6f, 8u);
+    struct Setting
+    {
+        float mix;
+        bool clip;
+    };
+    const Setting settings[] = { { 0.7f, false }, { 0.7f, true }, { 1.0f, false }, { 0.0f, true }, { 0.0f, false } };
+    const auto l = noise(34000, 1.6f, 7u);
+    const auto r = noise(34000, 1.6f, 8u);
+    const auto lengths = everyRunLength(OdStage::kMaxRun);
     // Equal channels too: one curve then serves both.
     for (const auto* right : { &r, &l })
         for (int mode = 0; mode <= 3; ++mode)
             for (const float drive : { 0.2f, 1.0f })
-            {
-                OdStage one, runs;
-                for (OdStage* od : { &one, &runs })
+                for (const auto& set : settings)
                 {
-                    od->reset();
-                    od->beginBlock(odParams(mode, drive, 0.7f, mode == 3), kFs);
+                    OdStage one, runs;
+                    for (OdStage* od : { &one, &runs })
+                    {
+                        od->reset();
+                        od->beginBlock(odParams(mode, drive, set.mix, set.clip), kFs);
+                    }
+                    const Stereo a = run(one, l, *right);
+                    const Stereo b = runInPieces(runs, l, *right, lengths);
+                    const auto where = ::testing::Message()
+                                       << "mode " << mode << " drive " << drive << " mix " << set.mix << " clip "
+                                       << set.clip << (right == &l ? " equal" : " unequal");
+                    EXPECT_TRUE(sameSamples(a.l, b.l)) << where;
+                    EXPECT_TRUE(sameSamples(a.r, b.r)) << where;
+                    EXPECT_TRUE(sameSamples({ one.toneState[0], one.toneState[1], one.dcState[0], one.dcState[1] },
+                                            { runs.toneState[0], runs.toneState[1], runs.dcState[0], runs.dcState[1] }))
+                        << where;
                 }
-                const Stereo a = run(one, l, *right);
-                const Stereo b = runInPieces(runs, l, *right, { 1, 7, 64, 256, 13, 130, 2 });
-                EXPECT_TRUE(sameSamples(a.l, b.l)) << "mode " << mode << " drive " << drive;
-                EXPECT_TRUE(sameSamples(a.r, b.r)) << "mode " << mode << " drive " << drive;
+}
+
+// The chain runs Dirt over whole runs, the crush four samples at a time: the same samples and
+// states as one at a time, for each part alone and all together, over runs of every length. The
+// crush cases take halves (which round away from zero), -0, values past 2^23 once scaled,
+// infinities and a NaN.
+TEST(DirtStage, RunFormEqualsSampleBySample)
+{
+    struct Case
+    {
+        const char* name;
+        float rate;
+        float crush;
+        float cutoff;
+        float reso;
+        bool softclip;
+        bool specials;
+    };
+    const Case cases[] = {
+        { "bypass", 48000.0f, 0.0f, 20000.0f, 0.0f, false, true },
+        { "hold", 30000.0f, 0.0f, 20000.0f, 0.0f, false, true },
+        { "slow hold", 1234.5f, 0.0f, 20000.0f, 0.0f, false, false },
+        { "full crush", 48000.0f, 1.0f, 20000.0f, 0.0f, false, true },
+        { "half crush", 48000.0f, 0.5f, 20000.0f, 0.0f, false, true },
+        { "crush past 2^23", 48000.0f, 0.002f, 20000.0f, 0.0f, false, true },
+        { "filter", 48000.0f, 0.0f, 3000.0f, 0.6f, false, false },
+        { "soft clip", 48000.0f, 0.0f, 20000.0f, 0.0f, true, false },
+        { "all", 20000.0f, 0.4f, 5000.0f, 0.8f, true, false },
+    };
+    auto l = noise(34000, 1.6f, 41u);
+    auto r = noise(34000, 1.6f, 42u);
+    const float specials[] = { 0.125f, -0.125f, 0.375f, -0.625f, -0.0f, 0.0f, 3e38f, -INFINITY, INFINITY, NAN };
+    auto lr = l, rr = r;
+    for (size_t i = 0; i < l.size(); i += 7)
+    {
+        lr[i] = specials[(i / 7) % 10];
+        rr[i] = specials[(i / 7 + 3) % 10];
+    }
+    const auto lengths = everyRunLength();
+    for (const auto& c : cases)
+        for (const bool equal : { false, true })
+        {
+            EngineParams p;
+            p.bcRate = c.rate;
+            p.bcCrush = c.crush;
+            p.bcCutoff = c.cutoff;
+            p.bcReso = c.reso;
+            p.bcSoftclip = c.softclip;
+            const auto& left = c.specials ? lr : l;
+            const auto& right = equal ? left : (c.specials ? rr : r);
+            DirtStage one, runs;
+            for (DirtStage* d : { &one, &runs })
+            {
+                d->reset();
+                d->beginBlock(p, kFs);
             }
+            const Stereo a = run(one, left, right);
+            const Stereo b = runInPieces(runs, left, right, lengths);
+            const auto where = ::testing::Message() << c.name << (equal ? " equal" : " unequal");
+            EXPECT_TRUE(sameSamples(a.l, b.l)) << where;
+            EXPECT_TRUE(sameSamples(a.r, b.r)) << where;
+            const auto state = [](const DirtStage& d)
+            {
+                return std::vector<float> { d.held[0],         d.held[1],         d.holdPhase,      d.filter[0].ic1eq,
+                                            d.filter[0].ic2eq, d.filter[1].ic1eq, d.filter[1].ic2eq };
+            };
+            EXPECT_TRUE(sameSamples(state(one), state(runs))) << where;
+        }
 }
 
 // The vector exp and tanh in the curves stay within a few float steps of the library's: the curves
