@@ -1,5 +1,7 @@
 #include "OdDirt.h"
 
+#include "StereoLanes.h"
+
 #include <emmintrin.h>
 
 #include <cstring>
@@ -56,22 +58,28 @@ void crushRun(float* x, int n, float scale)
         x[j] = dsp::roundHalfAway(x[j] * scale) / scale;
 }
 
-void svfLowRun(dsp::Svf& f, float* x, int n)
+// The low outputs of both channels' filters over the run, the channels in two lanes.
+void svfLowRun(dsp::Svf& fL, dsp::Svf& fR, float* L, float* R, int n)
 {
-    const dsp::SvfCoeffs c = f.c;
-    float ic1 = f.ic1eq;
-    float ic2 = f.ic2eq;
+    const __m128 a1 = lanes::pair(fL.c.a1, fR.c.a1);
+    const __m128 a2 = lanes::pair(fL.c.a2, fR.c.a2);
+    const __m128 a3 = lanes::pair(fL.c.a3, fR.c.a3);
+    const __m128 two = _mm_set1_ps(2.0f);
+    __m128 ic1 = lanes::pair(fL.ic1eq, fR.ic1eq);
+    __m128 ic2 = lanes::pair(fL.ic2eq, fR.ic2eq);
     for (int j = 0; j < n; ++j)
     {
-        const float v3 = x[j] - ic2;
-        const float band = c.a1 * ic1 + c.a2 * v3;
-        const float low = ic2 + c.a2 * ic1 + c.a3 * v3;
-        ic1 = 2.0f * band - ic1;
-        ic2 = 2.0f * low - ic2;
-        x[j] = low;
+        const __m128 v3 = _mm_sub_ps(lanes::load(L + j, R + j), ic2);
+        const __m128 band = _mm_add_ps(_mm_mul_ps(a1, ic1), _mm_mul_ps(a2, v3));
+        const __m128 low = _mm_add_ps(_mm_add_ps(ic2, _mm_mul_ps(a2, ic1)), _mm_mul_ps(a3, v3));
+        ic1 = _mm_sub_ps(_mm_mul_ps(two, band), ic1);
+        ic2 = _mm_sub_ps(_mm_mul_ps(two, low), ic2);
+        lanes::store(L + j, R + j, low);
     }
-    f.ic1eq = ic1;
-    f.ic2eq = ic2;
+    fL.ic1eq = lanes::left(ic1);
+    fR.ic1eq = lanes::right(ic1);
+    fL.ic2eq = lanes::left(ic2);
+    fR.ic2eq = lanes::right(ic2);
 }
 } // namespace
 
@@ -157,8 +165,7 @@ void DirtStage::processRun(float* L, float* R, int n)
     }
     if (filterActive)
     {
-        svfLowRun(filter[0], L, n);
-        svfLowRun(filter[1], R, n);
+        svfLowRun(filter[0], filter[1], L, R, n);
     }
     if (softClip)
     {
@@ -194,47 +201,39 @@ void OdStage::processRun(float* L, float* R, int n)
         clip ? filterRun<false, true>(L, R, w[0], w[1], n) : filterRun<false, false>(L, R, w[0], w[1], n);
 }
 
-// processChannel over the run, both channels, with the states and settings in locals (stores
-// through L and R would otherwise reload them every sample).
+// processChannel over the run, both channels in two lanes, with the states and settings in locals
+// (stores through L and R would otherwise reload them every sample). The clip is two selects:
+// min(1, o) is 1 < o ? 1 : o and max(-1, t) is -1 > t ? -1 : t, which keep a NaN and -0 as the
+// comparisons of processChannel do.
 template <bool fuzz, bool hardClip>
 void OdStage::filterRun(float* L, float* R, const float* wL, const float* wR, int n)
 {
-    const float gain = norm;
-    const float tone = toneCoef;
-    const float dc = dcCoef;
-    const float wet = mix;
-    float yL = toneState[0];
-    float yR = toneState[1];
-    float zL = dcState[0];
-    float zR = dcState[1];
+    const __m128 gain = _mm_set1_ps(norm);
+    const __m128 tone = _mm_set1_ps(toneCoef);
+    const __m128 dc = _mm_set1_ps(dcCoef);
+    const __m128 wet = _mm_set1_ps(mix);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 minusOne = _mm_set1_ps(-1.0f);
+    __m128 y = lanes::pair(toneState[0], toneState[1]);
+    __m128 z = lanes::pair(dcState[0], dcState[1]);
     for (int j = 0; j < n; ++j)
     {
-        const float xL = L[j];
-        const float xR = R[j];
-        float cL = gain * wL[j];
-        float cR = gain * wR[j];
+        const __m128 x = lanes::load(L + j, R + j);
+        __m128 c = _mm_mul_ps(gain, lanes::load(wL + j, wR + j));
         if (fuzz)
         {
-            zL = (cL - zL) * dc + zL;
-            cL = cL - zL;
-            zR = (cR - zR) * dc + zR;
-            cR = cR - zR;
+            z = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, z), dc), z);
+            c = _mm_sub_ps(c, z);
         }
-        yL = (cL - yL) * tone + yL;
-        yR = (cR - yR) * tone + yR;
-        float oL = xL + (yL - xL) * wet;
-        float oR = xR + (yR - xR) * wet;
+        y = _mm_add_ps(_mm_mul_ps(_mm_sub_ps(c, y), tone), y);
+        __m128 out = _mm_add_ps(x, _mm_mul_ps(_mm_sub_ps(y, x), wet));
         if (hardClip)
-        {
-            oL = oL < -1.0f ? -1.0f : (oL > 1.0f ? 1.0f : oL);
-            oR = oR < -1.0f ? -1.0f : (oR > 1.0f ? 1.0f : oR);
-        }
-        L[j] = oL;
-        R[j] = oR;
+            out = _mm_max_ps(minusOne, _mm_min_ps(one, out));
+        lanes::store(L + j, R + j, out);
     }
-    toneState[0] = yL;
-    toneState[1] = yR;
-    dcState[0] = zL;
-    dcState[1] = zR;
+    toneState[0] = lanes::left(y);
+    toneState[1] = lanes::right(y);
+    dcState[0] = lanes::left(z);
+    dcState[1] = lanes::right(z);
 }
 } // namespace karun
