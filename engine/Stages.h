@@ -5,7 +5,8 @@
 //   reset()              clears its state, keeps buffer sizes and write positions
 //   beginBlock(p, fs)    per-block coefficients from the block's parameters
 //   process(L, R)        one stereo sample, in place
-// The engine calls them in chain order for every sample:
+//   processRun(L, R, n)  n samples in place, the same bits as process() sample by sample
+// The engine runs each stage over a run of samples in chain order:
 // OD, Dirt, Rumble, Widener, Delay, Output.
 
 #include "OdDirt.h"
