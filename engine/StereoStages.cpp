@@ -1,6 +1,7 @@
 #include "StereoStages.h"
 
 #include "LineTaps.h"
+#include "StageMath.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -197,15 +198,23 @@ void DelayStage::processPiece(float* L, float* R, int n)
     int32_t posAt[kMaxRun];
     const int32_t size = left.line.size();
     int32_t pos = left.line.pos;
-    float t = smoothedTime;
-    const float target = targetTime;
     for (int j = 0; j < n; ++j)
     {
-        t = t + (target - t) * kTimeGlide;
-        d[j] = t;
         posAt[j] = pos;
         pos = pos + 1 < size ? pos + 1 : 0;
     }
+    float t = smoothedTime;
+    const float target = targetTime;
+    // The glide is a function of the time alone: where a step leaves it as it is, it stays there
+    // (at the target, or where the steps have become too small to move it).
+    if (sameBits(t + (target - t) * kTimeGlide, t))
+        std::fill_n(d, n, t);
+    else
+        for (int j = 0; j < n; ++j)
+        {
+            t = t + (target - t) * kTimeGlide;
+            d[j] = t;
+        }
     smoothedTime = t;
     LineTapRun taps;
     taps.set(size, posAt, d, n);
