@@ -135,7 +135,7 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
 }
 void DirtStage::processRun(float* L, float* R, int n)
 {
-    // Each part takes the run as the one before left it, so the parts can take it in turn.
+    // Each effect takes the run as the one before left it, so they can take it in turn.
     if (holdStep < 1.0f)
     {
         float phase = holdPhase;

@@ -90,7 +90,8 @@ struct DirtStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
-    // The run form: each part over the whole run in turn, the same bits as process().
+    // The run form: hold, crush, filter and soft clip each over the whole run in turn, the same
+    // bits as process().
     void processRun(float* L, float* R, int n);
 
     void process(float& L, float& R)

@@ -372,7 +372,7 @@ TEST(OdStage, RunFormEqualsSampleBySample)
 }
 
 // The chain runs Dirt over whole runs, the crush four samples at a time: the same samples and
-// states as one at a time, for each part alone and all together, over runs of every length. The
+// states as one at a time, for each effect alone and all together, over runs of every length. The
 // crush cases take halves (which round away from zero), -0, values past 2^23 once scaled,
 // infinities and a NaN.
 TEST(DirtStage, RunFormEqualsSampleBySample)
