@@ -1,5 +1,7 @@
 #include "OutputStage.h"
 
+#include <cstring>
+
 namespace karun
 {
 namespace
@@ -25,7 +27,313 @@ bool sameGain(float a, float b)
 {
     return !std::isunordered(a, b) && !std::islessgreater(a, b);
 }
+
+// The lanes' largest, for block figures that hold no NaN or -0: any order gives the scan's value.
+float foldMax(__m128 acc)
+{
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, acc);
+    float pk = lanes[0];
+    for (int k = 1; k < 4; ++k)
+        pk = lanes[k] > pk ? lanes[k] : pk;
+    return pk;
+}
+
+// The last count values written to the line, oldest first.
+void copyHistory(const dsp::DelayLine& line, float* dst, int count)
+{
+    const int len = line.size();
+    int from = line.pos - count;
+    if (from < 0)
+        from += len;
+    const int first = std::min(count, len - from);
+    std::memcpy(dst, line.buf.data() + from, sizeof(float) * static_cast<size_t>(first));
+    std::memcpy(dst + first, line.buf.data(), sizeof(float) * static_cast<size_t>(count - first));
+}
+
+// count (< the line's length) writes.
+void writeRun(dsp::DelayLine& line, const float* src, int count)
+{
+    const int len = line.size();
+    const int first = std::min(count, len - line.pos);
+    std::memcpy(line.buf.data() + line.pos, src, sizeof(float) * static_cast<size_t>(first));
+    std::memcpy(line.buf.data(), src + first, sizeof(float) * static_cast<size_t>(count - first));
+    line.pos += count;
+    if (line.pos >= len)
+        line.pos -= len;
+}
+// dsp::fastTanh on four lanes of positive t where `lanes` is set: the series and the ratio in
+// double, the library's exp one lane at a time, only where the ratio is taken. equal, where set,
+// says the lane's t has the bits of the same lane of `other`, whose exp values it then reuses.
+struct TanhHalves
+{
+    __m128d bySeries;
+    __m128d byRatio;
+};
+
+[[gnu::always_inline]] inline __m128 tanhOfPositive4(__m128 t, int lanes, int equal, double e[4])
+{
+    constexpr float kSaturatesAbove = 9.1f;
+    constexpr float kSeriesBelow = 0.125f;
+    const __m128 saturated = _mm_cmpgt_ps(t, _mm_set1_ps(kSaturatesAbove));
+    const __m128 series = _mm_cmplt_ps(t, _mm_set1_ps(kSeriesBelow));
+    const int ratio = lanes & ~(_mm_movemask_ps(saturated) | _mm_movemask_ps(series));
+    alignas(16) float tv[4];
+    _mm_store_ps(tv, t);
+    for (int k = 0; k < 4; ++k)
+        if (((ratio >> k) & 1) != 0 && ((equal >> k) & 1) == 0)
+            e[k] = std::exp(2.0 * static_cast<double>(tv[k]));
+    const auto half = [&](__m128d a, __m128d ev)
+    {
+        const __m128d one = _mm_set1_pd(1.0);
+        const __m128d a2 = _mm_mul_pd(a, a);
+        __m128d p = _mm_add_pd(_mm_set1_pd(-17.0 / 315.0), _mm_mul_pd(a2, _mm_set1_pd(62.0 / 2835.0)));
+        p = _mm_add_pd(_mm_set1_pd(2.0 / 15.0), _mm_mul_pd(a2, p));
+        p = _mm_add_pd(_mm_set1_pd(-1.0 / 3.0), _mm_mul_pd(a2, p));
+        const __m128d bySeries = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, a2), p));
+        const __m128d byRatio = _mm_div_pd(_mm_sub_pd(ev, one), _mm_add_pd(ev, one));
+        return TanhHalves { bySeries, byRatio };
+    };
+    const auto lo = half(_mm_cvtps_pd(t), _mm_load_pd(e));
+    const auto hi = half(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_load_pd(e + 2));
+    const __m128 bySeries = _mm_movelh_ps(_mm_cvtpd_ps(lo.bySeries), _mm_cvtpd_ps(hi.bySeries));
+    const __m128 byRatio = _mm_movelh_ps(_mm_cvtpd_ps(lo.byRatio), _mm_cvtpd_ps(hi.byRatio));
+    // copysign(., t) leaves these positive values as they are.
+    return outrun::select(saturated, _mm_set1_ps(1.0f), outrun::select(series, bySeries, byRatio));
+}
 } // namespace
+
+[[gnu::always_inline]] inline void OutputStage::clipToCeiling4(__m128& l, __m128& r) const
+{
+    using namespace outrun;
+    const __m128 c = _mm_set1_ps(ceiling);
+    const __m128 knee = _mm_set1_ps(kClipKnee);
+    const __m128 span = _mm_set1_ps(kClipSpan);
+    __m128 ul = _mm_div_ps(l, c);
+    __m128 ur = _mm_div_ps(r, c);
+    const __m128 aul = magnitude(ul);
+    const __m128 aur = magnitude(ur);
+    const __m128 overL = _mm_cmpgt_ps(aul, knee);
+    const __m128 overR = _mm_cmpgt_ps(aur, knee);
+    const int bitsL = _mm_movemask_ps(overL);
+    const int bitsR = _mm_movemask_ps(overR);
+    if ((bitsL | bitsR) != 0)
+    {
+        // Above the knee t > 0, so the tanh's argument is positive.
+        const __m128 tl = _mm_div_ps(_mm_sub_ps(aul, knee), span);
+        const __m128 tr = _mm_div_ps(_mm_sub_ps(aur, knee), span);
+        const int equal =
+            bitsL & _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(_mm_castps_si128(tl), _mm_castps_si128(tr))));
+        alignas(16) double e[4] = { 0.0, 0.0, 0.0, 0.0 };
+        const __m128 thl = tanhOfPositive4(tl, bitsL, 0, e);
+        const __m128 thr = tanhOfPositive4(tr, bitsR, equal, e);
+        const __m128 zero = _mm_setzero_ps();
+        const __m128 shapedL = _mm_add_ps(knee, _mm_mul_ps(span, thl));
+        const __m128 shapedR = _mm_add_ps(knee, _mm_mul_ps(span, thr));
+        ul = select(overL, select(_mm_cmpgt_ps(ul, zero), shapedL, negate(shapedL)), ul);
+        ur = select(overR, select(_mm_cmpgt_ps(ur, zero), shapedR, negate(shapedR)), ur);
+    }
+    l = _mm_mul_ps(ul, c);
+    r = _mm_mul_ps(ur, c);
+}
+
+void OutputStage::dynamicsRun(float* L, float* R, int n)
+{
+    using namespace outrun;
+    constexpr int kLanes = 4;
+    constexpr int kSpan = kDynamicsRun + kLanes;
+    const int n4 = (n + kLanes - 1) & ~(kLanes - 1);
+    const int lag = lookahead - 1; // a sample leaves the look-ahead line lag samples after it went in
+
+    // The limiter's input after the clip, with the look-ahead line's last lag values just before
+    // it, so that the line's reads are offsets into one array. The lanes past n hold 0 on the way
+    // in: they feed no recursion, and the block figures pass over them (their maxima ignore the 0s
+    // and NaNs such lanes can come to hold).
+    alignas(16) float lineL[kMaxLookahead + kSpan];
+    alignas(16) float lineR[kMaxLookahead + kSpan];
+    float* const xl = lineL + kMaxLookahead;
+    float* const xr = lineR + kMaxLookahead;
+    std::memcpy(xl, L, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(xr, R, sizeof(float) * static_cast<size_t>(n));
+    for (int j = n; j < n4; ++j)
+        xl[j] = xr[j] = 0.0f;
+
+    alignas(16) float reduction[kSpan];
+    for (int j = 0; j < n; ++j)
+        reduction[j] = staticReduction(xl[j], xr[j]);
+    {
+        const float attack = compAttack;
+        const float release = compRelease;
+        float c = compReduction;
+        float peak = figures.compReduction;
+        for (int j = 0; j < n; ++j)
+        {
+            const float gr = reduction[j];
+            c = (gr > c ? attack : release) * (c - gr) + gr;
+            reduction[j] = c;
+            peak = std::max(peak, c);
+        }
+        compReduction = c;
+        figures.compReduction = peak;
+    }
+    for (int j = n; j < n4; ++j)
+        reduction[j] = 0.0f;
+
+    // The compressor's gain, the drive and the soft clip, and the gain the limiter needs.
+    alignas(16) float need[kSpan];
+    {
+        const __m128 toExponent = _mm_set1_ps(kDbToExponent);
+        const __m128 makeup = _mm_set1_ps(makeupGain);
+        const __m128 drive = _mm_set1_ps(driveGain);
+        const __m128 c = _mm_set1_ps(ceiling);
+        const __m128 one = _mm_set1_ps(1.0f);
+        __m128 driveAcc = _mm_set1_ps(figures.limiterDrive);
+        const bool clip = softClip;
+        for (int j = 0; j < n4; j += kLanes)
+        {
+            const __m128 g = exp10Gain4(_mm_mul_ps(negate(_mm_load_ps(reduction + j)), toExponent));
+            const __m128 gm = _mm_mul_ps(g, makeup);
+            __m128 l = _mm_mul_ps(_mm_mul_ps(gm, _mm_load_ps(xl + j)), drive);
+            __m128 r = _mm_mul_ps(_mm_mul_ps(gm, _mm_load_ps(xr + j)), drive);
+            // std::max(a, b) is maxps(b, a): b > a ? b : a.
+            driveAcc = _mm_max_ps(_mm_max_ps(magnitude(r), magnitude(l)), driveAcc);
+            if (clip)
+                clipToCeiling4(l, r);
+            const __m128 peak = _mm_max_ps(magnitude(r), magnitude(l));
+            _mm_store_ps(need + j, select(_mm_cmpgt_ps(peak, c), _mm_div_ps(c, peak), one));
+            _mm_store_ps(xl + j, l);
+            _mm_store_ps(xr + j, r);
+        }
+        figures.limiterDrive = foldMax(driveAcc);
+    }
+
+    // The limiter's gain: the smallest needed over the look-ahead window, then its recursion.
+    alignas(16) float limGain[kSpan];
+    {
+        WindowMinimum& w = requiredGain;
+        constexpr uint32_t kMask = WindowMinimum::kMask;
+        const uint32_t window = static_cast<uint32_t>(lookahead);
+        uint32_t head = w.head;
+        uint32_t tail = w.tail;
+        uint32_t clock = w.clock;
+        const float attack = limiterAttackStep;
+        const float release = limiterReleaseStep;
+        float g = limiterGain;
+        float reductionDb = figures.limiterReduction;
+        for (int j = 0; j < n; ++j)
+        {
+            const float v = need[j];
+            while (head != tail && clock - w.stamp[head & kMask] >= window)
+                ++head;
+            while (head != tail && w.value[(tail - 1) & kMask] >= v)
+                --tail;
+            w.value[tail & kMask] = v;
+            w.stamp[tail & kMask] = clock;
+            ++tail;
+            ++clock;
+            const float gmin = std::min(1.0f, w.value[head & kMask]);
+            if (g > gmin)
+                g = g + attack * (gmin - g);
+            else
+                g = g + release * (gmin - g);
+            limGain[j] = g;
+            if (!(g >= 1.0f))
+                reductionDb = std::max(reductionDb, -dsp::gainToDb(g));
+        }
+        w.head = head;
+        w.tail = tail;
+        w.clock = clock;
+        limiterGain = g;
+        figures.limiterReduction = reductionDb;
+        for (int j = n; j < n4; ++j)
+            limGain[j] = 0.0f;
+    }
+
+    // The master's glide; once a step leaves the gain's bits unchanged, so do all later steps.
+    alignas(16) float master[kSpan];
+    {
+        float m = masterGain;
+        const float target = masterTarget;
+        if (sameBits(m + (target - m) * kMasterGlide, m))
+        {
+            for (int j = 0; j < n4; ++j)
+                master[j] = m;
+        }
+        else
+        {
+            for (int j = 0; j < n; ++j)
+            {
+                m = m + (target - m) * kMasterGlide;
+                master[j] = m;
+            }
+            for (int j = n; j < n4; ++j)
+                master[j] = 0.0f;
+        }
+        masterGain = m;
+    }
+
+    copyHistory(limiterLine[0], xl - lag, lag);
+    copyHistory(limiterLine[1], xr - lag, lag);
+    writeRun(limiterLine[0], xl, n);
+    writeRun(limiterLine[1], xr, n);
+
+    // The look-ahead lines' reads, the limiter's and the master's gains, the peaks; the squares
+    // for the meters in (L, R) pairs. The outputs go where the reductions and the needs were.
+    float* const outL = reduction;
+    float* const outR = need;
+    alignas(16) float squares[2 * kSpan];
+    {
+        const __m128 c = _mm_set1_ps(ceiling);
+        const __m128 negC = negate(c);
+        const __m128 zero = _mm_setzero_ps();
+        __m128 peakL = _mm_set1_ps(figures.peakL);
+        __m128 peakR = _mm_set1_ps(figures.peakR);
+        // clampToCeiling as minps and maxps: the same for a ceiling of +0 or more (a power of 10)
+        // or NaN, where y > c ? c : y is minps(c, y) and, on that, y < -c ? -c : . is maxps(-c, .).
+        const auto limited = [&](const float* x, int j, __m128 g, __m128 m)
+        {
+            const __m128 a = _mm_loadu_ps(x + j - lag);
+            const __m128 b = _mm_loadu_ps(x + j - lag + 1);
+            const __m128 d = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), zero));
+            return _mm_mul_ps(_mm_max_ps(negC, _mm_min_ps(c, _mm_mul_ps(d, g))), m);
+        };
+        for (int j = 0; j < n4; j += kLanes)
+        {
+            const __m128 g = _mm_load_ps(limGain + j);
+            const __m128 m = _mm_load_ps(master + j);
+            const __m128 l = limited(xl, j, g, m);
+            const __m128 r = limited(xr, j, g, m);
+            peakL = _mm_max_ps(magnitude(l), peakL);
+            peakR = _mm_max_ps(magnitude(r), peakR);
+            const __m128 l2 = _mm_mul_ps(l, l);
+            const __m128 r2 = _mm_mul_ps(r, r);
+            _mm_store_ps(squares + 2 * j, _mm_unpacklo_ps(l2, r2));
+            _mm_store_ps(squares + 2 * j + kLanes, _mm_unpackhi_ps(l2, r2));
+            _mm_store_ps(outL + j, l);
+            _mm_store_ps(outR + j, r);
+        }
+        figures.peakL = foldMax(peakL);
+        figures.peakR = foldMax(peakR);
+    }
+
+    // Both meters' recursions side by side in the low two lanes.
+    {
+        const __m128 step = _mm_set1_ps(meterStep);
+        __m128 ms = _mm_setr_ps(meanSquare[0], meanSquare[1], 0.0f, 0.0f);
+        for (int j = 0; j < n; ++j)
+        {
+            const __m128 x = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(squares + 2 * j));
+            ms = _mm_add_ps(ms, _mm_mul_ps(_mm_sub_ps(x, ms), step));
+        }
+        alignas(16) float lanes[4];
+        _mm_store_ps(lanes, ms);
+        meanSquare[0] = lanes[0];
+        meanSquare[1] = lanes[1];
+    }
+
+    std::memcpy(L, outL, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(R, outR, sizeof(float) * static_cast<size_t>(n));
+}
 
 void OutputStage::prepare(float fs)
 {

@@ -138,27 +138,8 @@ private:
         limitAndMaster(L, R);
     }
 
-    // The same steps as processDynamics, each over the run before the next.
-    void dynamicsRun(float* L, float* R, int n)
-    {
-        float reduction[kDynamicsRun];
-        for (int j = 0; j < n; ++j)
-            reduction[j] = staticReduction(L[j], R[j]);
-        for (int j = 0; j < n; ++j)
-        {
-            compress(reduction[j]);
-            reduction[j] = compReduction;
-        }
-        float gain[kDynamicsRun];
-        for (int j = 0; j < n; ++j)
-            gain[j] = dsp::Exp10Gain::kernel(-reduction[j] * kDbToExponent);
-        for (int j = 0; j < n; ++j)
-            applyCompGain(L[j], R[j], dsp::Exp10Gain::finish(-reduction[j] * kDbToExponent, gain[j]));
-        for (int j = 0; j < n; ++j)
-            limiterDriveAndClip(L[j], R[j]);
-        for (int j = 0; j < n; ++j)
-            limitAndMaster(L[j], R[j]);
-    }
+    // The same steps as processDynamics, each over the run before the next (n <= kDynamicsRun).
+    void dynamicsRun(float* L, float* R, int n);
 
     // The compressor's static curve at the detector level, in dB of reduction. Well below the
     // knee the curve is 0 whatever the exact level, so the log's value is not taken there.
@@ -229,6 +210,9 @@ private:
     static constexpr float kClipKnee = 0.55f; // of the ceiling; linear below
     static constexpr float kClipSpan = 0.45f;
     static constexpr float kMasterGlide = 0.002f; // per sample
+
+    // clipToCeiling on four samples of each channel.
+    void clipToCeiling4(__m128& l, __m128& r) const;
 
     float clipToCeiling(float x) const
     {
