@@ -207,8 +207,48 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
         figures.limiterDrive = foldMax(driveAcc);
     }
 
-    // The limiter's gain: the smallest needed over the look-ahead window, then its recursion.
-    alignas(16) float limGain[kSpan];
+    // The master's glide; once a step leaves the gain's bits unchanged, so do all later steps,
+    // and the gain stays a constant.
+    alignas(16) float master[kSpan];
+    const bool masterSettled = sameBits(masterGain + (masterTarget - masterGain) * kMasterGlide, masterGain);
+    if (!masterSettled)
+    {
+        float m = masterGain;
+        const float target = masterTarget;
+        for (int j = 0; j < n; ++j)
+        {
+            m = m + (target - m) * kMasterGlide;
+            master[j] = m;
+        }
+        masterGain = m;
+    }
+
+    // The look-ahead lines' reads in (L, R) pairs.
+    copyHistory(limiterLine[0], xl - lag, lag);
+    copyHistory(limiterLine[1], xr - lag, lag);
+    writeRun(limiterLine[0], xl, n);
+    writeRun(limiterLine[1], xr, n);
+    alignas(16) float pairs[2 * kSpan];
+    {
+        const __m128 zero = _mm_setzero_ps();
+        const auto delayed = [&](const float* x, int j)
+        {
+            const __m128 a = _mm_loadu_ps(x + j - lag);
+            const __m128 b = _mm_loadu_ps(x + j - lag + 1);
+            return _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), zero));
+        };
+        for (int j = 0; j < n4; j += kLanes)
+        {
+            const __m128 l = delayed(xl, j);
+            const __m128 r = delayed(xr, j);
+            _mm_store_ps(pairs + 2 * j, _mm_unpacklo_ps(l, r));
+            _mm_store_ps(pairs + 2 * j + kLanes, _mm_unpackhi_ps(l, r));
+        }
+    }
+
+    // The limiter's gain: the smallest needed over the look-ahead window, then its recursion; with
+    // it, each pair through the gain, the ceiling and the master, and the meters' recursions, whose
+    // latencies then overlap the limiter's. The outputs replace the pairs.
     {
         WindowMinimum& w = requiredGain;
         constexpr uint32_t kMask = WindowMinimum::kMask;
@@ -220,119 +260,83 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
         const float release = limiterReleaseStep;
         float g = limiterGain;
         float reductionDb = figures.limiterReduction;
-        for (int j = 0; j < n; ++j)
+        // clampToCeiling as minps and maxps: the same for a ceiling of +0 or more (a power of 10)
+        // or NaN, where y > c ? c : y is minps(c, y) and, on that, y < -c ? -c : . is maxps(-c, .).
+        const __m128 c = _mm_set1_ps(ceiling);
+        const __m128 negC = negate(c);
+        const __m128 step = _mm_set1_ps(meterStep);
+        __m128 ms = _mm_setr_ps(meanSquare[0], meanSquare[1], 0.0f, 0.0f);
+        const auto limit = [&](auto masterAt)
         {
-            const float v = need[j];
-            while (head != tail && clock - w.stamp[head & kMask] >= window)
-                ++head;
-            while (head != tail && w.value[(tail - 1) & kMask] >= v)
-                --tail;
-            w.value[tail & kMask] = v;
-            w.stamp[tail & kMask] = clock;
-            ++tail;
-            ++clock;
-            const float gmin = std::min(1.0f, w.value[head & kMask]);
-            if (g > gmin)
-                g = g + attack * (gmin - g);
-            else
-                g = g + release * (gmin - g);
-            limGain[j] = g;
-            if (!(g >= 1.0f))
-                reductionDb = std::max(reductionDb, -dsp::gainToDb(g));
+            for (int j = 0; j < n; ++j)
+            {
+                const float v = need[j];
+                while (head != tail && clock - w.stamp[head & kMask] >= window)
+                    ++head;
+                while (head != tail && w.value[(tail - 1) & kMask] >= v)
+                    --tail;
+                w.value[tail & kMask] = v;
+                w.stamp[tail & kMask] = clock;
+                ++tail;
+                ++clock;
+                const float gmin = std::min(1.0f, w.value[head & kMask]);
+                if (g > gmin)
+                    g = g + attack * (gmin - g);
+                else
+                    g = g + release * (gmin - g);
+                if (!(g >= 1.0f))
+                    reductionDb = std::max(reductionDb, -dsp::gainToDb(g));
+
+                float* const pair = pairs + 2 * j;
+                const __m128 d = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(pair));
+                const __m128 y = _mm_max_ps(negC, _mm_min_ps(c, _mm_mul_ps(d, _mm_set1_ps(g))));
+                const __m128 out = _mm_mul_ps(y, masterAt(j));
+                _mm_storel_pi(reinterpret_cast<__m64*>(pair), out);
+                ms = _mm_add_ps(ms, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(out, out), ms), step));
+            }
+        };
+        if (masterSettled)
+        {
+            const __m128 m = _mm_set1_ps(masterGain);
+            limit([m](int) { return m; });
+        }
+        else
+        {
+            limit([&master](int j) { return _mm_set1_ps(master[j]); });
         }
         w.head = head;
         w.tail = tail;
         w.clock = clock;
         limiterGain = g;
         figures.limiterReduction = reductionDb;
-        for (int j = n; j < n4; ++j)
-            limGain[j] = 0.0f;
-    }
-
-    // The master's glide; once a step leaves the gain's bits unchanged, so do all later steps.
-    alignas(16) float master[kSpan];
-    {
-        float m = masterGain;
-        const float target = masterTarget;
-        if (sameBits(m + (target - m) * kMasterGlide, m))
-        {
-            for (int j = 0; j < n4; ++j)
-                master[j] = m;
-        }
-        else
-        {
-            for (int j = 0; j < n; ++j)
-            {
-                m = m + (target - m) * kMasterGlide;
-                master[j] = m;
-            }
-            for (int j = n; j < n4; ++j)
-                master[j] = 0.0f;
-        }
-        masterGain = m;
-    }
-
-    copyHistory(limiterLine[0], xl - lag, lag);
-    copyHistory(limiterLine[1], xr - lag, lag);
-    writeRun(limiterLine[0], xl, n);
-    writeRun(limiterLine[1], xr, n);
-
-    // The look-ahead lines' reads, the limiter's and the master's gains, the peaks; the squares
-    // for the meters in (L, R) pairs. The outputs go where the reductions and the needs were.
-    float* const outL = reduction;
-    float* const outR = need;
-    alignas(16) float squares[2 * kSpan];
-    {
-        const __m128 c = _mm_set1_ps(ceiling);
-        const __m128 negC = negate(c);
-        const __m128 zero = _mm_setzero_ps();
-        __m128 peakL = _mm_set1_ps(figures.peakL);
-        __m128 peakR = _mm_set1_ps(figures.peakR);
-        // clampToCeiling as minps and maxps: the same for a ceiling of +0 or more (a power of 10)
-        // or NaN, where y > c ? c : y is minps(c, y) and, on that, y < -c ? -c : . is maxps(-c, .).
-        const auto limited = [&](const float* x, int j, __m128 g, __m128 m)
-        {
-            const __m128 a = _mm_loadu_ps(x + j - lag);
-            const __m128 b = _mm_loadu_ps(x + j - lag + 1);
-            const __m128 d = _mm_add_ps(a, _mm_mul_ps(_mm_sub_ps(b, a), zero));
-            return _mm_mul_ps(_mm_max_ps(negC, _mm_min_ps(c, _mm_mul_ps(d, g))), m);
-        };
-        for (int j = 0; j < n4; j += kLanes)
-        {
-            const __m128 g = _mm_load_ps(limGain + j);
-            const __m128 m = _mm_load_ps(master + j);
-            const __m128 l = limited(xl, j, g, m);
-            const __m128 r = limited(xr, j, g, m);
-            peakL = _mm_max_ps(magnitude(l), peakL);
-            peakR = _mm_max_ps(magnitude(r), peakR);
-            const __m128 l2 = _mm_mul_ps(l, l);
-            const __m128 r2 = _mm_mul_ps(r, r);
-            _mm_store_ps(squares + 2 * j, _mm_unpacklo_ps(l2, r2));
-            _mm_store_ps(squares + 2 * j + kLanes, _mm_unpackhi_ps(l2, r2));
-            _mm_store_ps(outL + j, l);
-            _mm_store_ps(outR + j, r);
-        }
-        figures.peakL = foldMax(peakL);
-        figures.peakR = foldMax(peakR);
-    }
-
-    // Both meters' recursions side by side in the low two lanes.
-    {
-        const __m128 step = _mm_set1_ps(meterStep);
-        __m128 ms = _mm_setr_ps(meanSquare[0], meanSquare[1], 0.0f, 0.0f);
-        for (int j = 0; j < n; ++j)
-        {
-            const __m128 x = _mm_loadl_pi(_mm_setzero_ps(), reinterpret_cast<const __m64*>(squares + 2 * j));
-            ms = _mm_add_ps(ms, _mm_mul_ps(_mm_sub_ps(x, ms), step));
-        }
         alignas(16) float lanes[4];
         _mm_store_ps(lanes, ms);
         meanSquare[0] = lanes[0];
         meanSquare[1] = lanes[1];
+        for (int j = 2 * n; j < 2 * n4; ++j)
+            pairs[j] = 0.0f;
     }
 
-    std::memcpy(L, outL, sizeof(float) * static_cast<size_t>(n));
-    std::memcpy(R, outR, sizeof(float) * static_cast<size_t>(n));
+    // The pairs back into the channels, and their peaks.
+    {
+        __m128 peakL = _mm_set1_ps(figures.peakL);
+        __m128 peakR = _mm_set1_ps(figures.peakR);
+        for (int j = 0; j < n4; j += kLanes)
+        {
+            const __m128 p0 = _mm_load_ps(pairs + 2 * j);
+            const __m128 p1 = _mm_load_ps(pairs + 2 * j + kLanes);
+            const __m128 l = _mm_shuffle_ps(p0, p1, _MM_SHUFFLE(2, 0, 2, 0));
+            const __m128 r = _mm_shuffle_ps(p0, p1, _MM_SHUFFLE(3, 1, 3, 1));
+            peakL = _mm_max_ps(magnitude(l), peakL);
+            peakR = _mm_max_ps(magnitude(r), peakR);
+            _mm_store_ps(xl + j, l);
+            _mm_store_ps(xr + j, r);
+        }
+        figures.peakL = foldMax(peakL);
+        figures.peakR = foldMax(peakR);
+    }
+    std::memcpy(L, xl, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(R, xr, sizeof(float) * static_cast<size_t>(n));
 }
 
 void OutputStage::prepare(float fs)
