@@ -77,6 +77,47 @@ namespace karun::outrun
     return select(unity, _mm_set1_ps(1.0f), kernel);
 }
 
+// dsp::gainToDbFast on four lanes.
+[[gnu::always_inline]] inline __m128 gainToDbFast4(__m128 x)
+{
+    constexpr double kDbPerOctave = 6.020599913279624;
+    constexpr double kTwoOverLn2 = 2.8853900817779268;
+    constexpr int32_t kMantissa = 0x007fffff;
+    constexpr int32_t kOne = 0x3f800000;
+    constexpr int32_t kSqrtTwoMantissa = 0x003504f3;
+    const __m128i b = _mm_castps_si128(x);
+    const __m128i mantissa = _mm_and_si128(b, _mm_set1_epi32(kMantissa));
+    // Both sides under 2^23: the signed comparison is the unsigned one.
+    const __m128i upper = _mm_cmpgt_epi32(mantissa, _mm_set1_epi32(kSqrtTwoMantissa - 1));
+    const __m128i exponent = _mm_sub_epi32(
+        _mm_sub_epi32(_mm_and_si128(_mm_srli_epi32(b, 23), _mm_set1_epi32(0xff)), _mm_set1_epi32(127)), upper);
+    const __m128i mb = _mm_or_si128(mantissa, _mm_or_si128(_mm_and_si128(upper, _mm_set1_epi32(kOne - 0x00800000)),
+                                                           _mm_andnot_si128(upper, _mm_set1_epi32(kOne))));
+    const __m128 m = _mm_castsi128_ps(mb);
+    const auto half = [](__m128d md, __m128d e)
+    {
+        const auto c = [](double v) { return _mm_set1_pd(v); };
+        const __m128d s = _mm_div_pd(_mm_sub_pd(md, c(1.0)), _mm_add_pd(md, c(1.0)));
+        const __m128d s2 = _mm_mul_pd(s, s);
+        const __m128d q2 = _mm_mul_pd(s2, s2);
+        const __m128d q4 = _mm_mul_pd(q2, q2);
+        const __m128d b0 = _mm_add_pd(_mm_add_pd(c(1.0), _mm_div_pd(s2, c(3.0))),
+                                      _mm_mul_pd(_mm_add_pd(c(1.0 / 5.0), _mm_div_pd(s2, c(7.0))), q2));
+        const __m128d b1 = _mm_add_pd(_mm_add_pd(c(1.0 / 9.0), _mm_div_pd(s2, c(11.0))),
+                                      _mm_mul_pd(_mm_add_pd(c(1.0 / 13.0), _mm_div_pd(s2, c(15.0))), q2));
+        const __m128d series =
+            _mm_add_pd(_mm_add_pd(b0, _mm_mul_pd(b1, q4)), _mm_mul_pd(c(1.0 / 17.0), _mm_mul_pd(q4, q4)));
+        const __m128d log2x = _mm_add_pd(e, _mm_mul_pd(_mm_mul_pd(s, series), c(kTwoOverLn2)));
+        return _mm_cvtpd_ps(_mm_mul_pd(log2x, c(kDbPerOctave)));
+    };
+    const __m128 lo = half(_mm_cvtps_pd(m), _mm_cvtepi32_pd(exponent));
+    const __m128 hi =
+        half(_mm_cvtps_pd(_mm_movehl_ps(m, m)), _mm_cvtepi32_pd(_mm_shuffle_epi32(exponent, _MM_SHUFFLE(1, 0, 3, 2))));
+    const __m128 db = _mm_movelh_ps(lo, hi);
+    const __m128 kept = select(_mm_cmple_ps(x, _mm_set1_ps(3.40282347e38f)), db, x);
+    return select(_mm_cmpgt_ps(x, _mm_set1_ps(1e-9f)), kept, _mm_set1_ps(-180.0f));
+}
+
 // The four bands of one channel's EQ as a wavefront: lane k holds band k, and at step t it takes
 // sample t - k, the output band k - 1 gave it one step earlier. The bands' recursions then overlap
 // instead of each waiting for the previous band's whole run, and one step serves all four bands.

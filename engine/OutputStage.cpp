@@ -158,9 +158,35 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
     for (int j = n; j < n4; ++j)
         xl[j] = xr[j] = 0.0f;
 
+    // The detector's curve (staticReduction), four samples at a time. Where all four detector
+    // peaks lie well under the knee the curve is 0 whatever their levels, and the log is skipped.
     alignas(16) float reduction[kSpan];
-    for (int j = 0; j < n; ++j)
-        reduction[j] = staticReduction(xl[j], xr[j]);
+    {
+        const __m128 thresh = _mm_set1_ps(compThresh);
+        const __m128 slope = _mm_set1_ps(compSlope);
+        const __m128 kneeHalf = _mm_set1_ps(kKneeHalfDb);
+        const __m128 negKneeHalf = _mm_set1_ps(-kKneeHalfDb);
+        const __m128 kneeDivisor = _mm_set1_ps(kKneeDivisor);
+        const __m128 belowKnee = _mm_set1_ps(belowKneePeak);
+        const __m128 zero = _mm_setzero_ps();
+        for (int j = 0; j < n4; j += kLanes)
+        {
+            // std::max(a, b) is maxps(b, a): b > a ? b : a.
+            const __m128 detector = _mm_max_ps(magnitude(_mm_load_ps(xr + j)), magnitude(_mm_load_ps(xl + j)));
+            const __m128 quiet = _mm_cmplt_ps(detector, belowKnee);
+            if (_mm_movemask_ps(quiet) == 0xf)
+            {
+                _mm_store_ps(reduction + j, zero);
+                continue;
+            }
+            const __m128 over = _mm_sub_ps(gainToDbFast4(detector), thresh);
+            const __m128 o = _mm_add_ps(over, kneeHalf);
+            const __m128 knee = _mm_div_ps(_mm_mul_ps(slope, _mm_mul_ps(o, o)), kneeDivisor);
+            const __m128 gr = select(_mm_cmpgt_ps(over, kneeHalf), _mm_mul_ps(slope, over),
+                                     select(_mm_cmpgt_ps(over, negKneeHalf), knee, zero));
+            _mm_store_ps(reduction + j, select(quiet, zero, gr));
+        }
+    }
     {
         const float attack = compAttack;
         const float release = compRelease;
