@@ -642,3 +642,48 @@ INSTANTIATE_TEST_SUITE_P(
                       RunCase { "shortest_lookahead", 1000.0f, false, 9.0f, 1.2f, false, false, false },
                       RunCase { "longest_lookahead", 500000.0f, true, 12.0f, 1.2f, false, true, true }),
     [](const ::testing::TestParamInfo<RunCase>& c) { return std::string(c.param.name); });
+
+// The run form's four-lane kernels against the scalar functions they stand for, bit for bit, over
+// a sweep of float bit patterns of both signs (zeros, subnormals, infinities and NaNs included)
+// and the edges where the scalar code switches.
+TEST(OutputRunKernels, LanesMatchTheScalarFunctions)
+{
+    std::vector<float> xs = { 0.0f,
+                              -0.0f,
+                              1e-9f,
+                              std::nextafter(1e-9f, 1.0f),
+                              3.40282347e38f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              kNaN,
+                              dsp::Exp10Gain::kUnityFrom,
+                              dsp::Exp10Gain::kUnityTo,
+                              std::nextafter(dsp::Exp10Gain::kUnityFrom, -1.0f),
+                              std::nextafter(dsp::Exp10Gain::kUnityTo, 1.0f),
+                              1.4142135f,
+                              1.4142134f,
+                              301.0f,
+                              -301.0f };
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 997u)
+    {
+        const auto b = static_cast<uint32_t>(bits);
+        float x = 0.0f;
+        std::memcpy(&x, &b, sizeof x);
+        xs.push_back(x);
+    }
+    while (xs.size() % 4 != 0)
+        xs.push_back(1.0f);
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        alignas(16) float db[4];
+        alignas(16) float gain[4];
+        const __m128 x = _mm_loadu_ps(&xs[i]);
+        _mm_store_ps(db, outrun::gainToDbFast4(x));
+        _mm_store_ps(gain, outrun::exp10Gain4(x));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            ASSERT_TRUE(sameBits(db[k], dsp::gainToDbFast(xs[i + k]))) << xs[i + k];
+            ASSERT_TRUE(sameBits(gain[k], dsp::exp10Gain(xs[i + k]))) << xs[i + k];
+        }
+    }
+}
