@@ -1,6 +1,7 @@
 #include "OutputStage.h"
 
 #include <cstring>
+#include <type_traits>
 
 namespace karun
 {
@@ -292,20 +293,33 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
         const __m128 negC = negate(c);
         const __m128 step = _mm_set1_ps(meterStep);
         __m128 ms = _mm_setr_ps(meanSquare[0], meanSquare[1], 0.0f, 0.0f);
-        const auto limit = [&](auto masterAt)
+        // Where every need of the run is 1 and the window holds nothing else (empty, or the one
+        // live entry a 1), each push leaves just the new 1, at the head: the window's minimum is 1
+        // throughout, and the window ends as one 1 stamped with the run's last sample.
+        __m128 unity = _mm_castsi128_ps(_mm_set1_epi32(-1));
+        for (int j = 0; j < n4; j += kLanes)
+            unity = _mm_and_ps(unity, _mm_cmpeq_ps(_mm_load_ps(need + j), _mm_set1_ps(1.0f)));
+        const bool idle =
+            _mm_movemask_ps(unity) == 0xf && (head == tail || (tail - head == 1 && w.value[head & kMask] >= 1.0f &&
+                                                               clock - w.stamp[head & kMask] < window));
+        const auto limit = [&](auto masterAt, auto idleWindow)
         {
             for (int j = 0; j < n; ++j)
             {
-                const float v = need[j];
-                while (head != tail && clock - w.stamp[head & kMask] >= window)
-                    ++head;
-                while (head != tail && w.value[(tail - 1) & kMask] >= v)
-                    --tail;
-                w.value[tail & kMask] = v;
-                w.stamp[tail & kMask] = clock;
-                ++tail;
-                ++clock;
-                const float gmin = std::min(1.0f, w.value[head & kMask]);
+                float gmin = 1.0f;
+                if constexpr (!decltype(idleWindow)::value)
+                {
+                    const float v = need[j];
+                    while (head != tail && clock - w.stamp[head & kMask] >= window)
+                        ++head;
+                    while (head != tail && w.value[(tail - 1) & kMask] >= v)
+                        --tail;
+                    w.value[tail & kMask] = v;
+                    w.stamp[tail & kMask] = clock;
+                    ++tail;
+                    ++clock;
+                    gmin = std::min(1.0f, w.value[head & kMask]);
+                }
                 if (g > gmin)
                     g = g + attack * (gmin - g);
                 else
@@ -321,15 +335,26 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
                 ms = _mm_add_ps(ms, _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(out, out), ms), step));
             }
         };
-        if (masterSettled)
+        const auto settledMaster = [m = _mm_set1_ps(masterGain)](int) { return m; };
+        const auto glidingMaster = [&master](int j) { return _mm_set1_ps(master[j]); };
+        if (idle)
         {
-            const __m128 m = _mm_set1_ps(masterGain);
-            limit([m](int) { return m; });
+            if (masterSettled)
+                limit(settledMaster, std::true_type {});
+            else
+                limit(glidingMaster, std::true_type {});
+            if (n > 0)
+            {
+                w.value[head & kMask] = 1.0f;
+                w.stamp[head & kMask] = clock + static_cast<uint32_t>(n) - 1u;
+                tail = head + 1;
+                clock += static_cast<uint32_t>(n);
+            }
         }
+        else if (masterSettled)
+            limit(settledMaster, std::false_type {});
         else
-        {
-            limit([&master](int j) { return _mm_set1_ps(master[j]); });
-        }
+            limit(glidingMaster, std::false_type {});
         w.head = head;
         w.tail = tail;
         w.clock = clock;
