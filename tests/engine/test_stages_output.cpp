@@ -562,6 +562,16 @@ Stereo burstInput(const RunCase& c, int n)
     for (size_t i = 0; i < std::size(x); ++i)
         if (!sameBits(x[i], y[i]))
             return ::testing::AssertionFailure() << "figure " << i << ": " << x[i] << " against " << y[i];
+    // The look-ahead's state too: the next block starts from it.
+    const auto& u = a.requiredGain;
+    const auto& v = b.requiredGain;
+    if (u.head != v.head || u.tail != v.tail || u.clock != v.clock || a.limiterLine[0].pos != b.limiterLine[0].pos ||
+        a.limiterLine[1].pos != b.limiterLine[1].pos)
+        return ::testing::AssertionFailure() << "look-ahead state";
+    for (uint32_t i = u.head; i != u.tail; ++i)
+        if (!sameBits(u.value[i & WindowMinimum::kMask], v.value[i & WindowMinimum::kMask]) ||
+            u.stamp[i & WindowMinimum::kMask] != v.stamp[i & WindowMinimum::kMask])
+            return ::testing::AssertionFailure() << "look-ahead window entry " << i - u.head;
     return ::testing::AssertionSuccess();
 }
 } // namespace
