@@ -63,42 +63,49 @@ void writeRun(dsp::DelayLine& line, const float* src, int count)
     if (line.pos >= len)
         line.pos -= len;
 }
-// dsp::fastTanh on four lanes of positive t where `lanes` is set: the series and the ratio in
-// double, the library's exp one lane at a time, only where the ratio is taken. equal, where set,
-// says the lane's t has the bits of the same lane of `other`, whose exp values it then reuses.
-struct TanhHalves
-{
-    __m128d bySeries;
-    __m128d byRatio;
-};
 
+// dsp::fastTanh on four lanes of positive t where `lanes` is set: the series and the ratio in
+// double, the library's exp one lane at a time, only where the ratio is taken. The lanes set in
+// `equal` already have their exp in e, from an equal t of the other channel.
 [[gnu::always_inline]] inline __m128 tanhOfPositive4(__m128 t, int lanes, int equal, double e[4])
 {
     constexpr float kSaturatesAbove = 9.1f;
     constexpr float kSeriesBelow = 0.125f;
+    if (lanes == 0)
+        return _mm_setzero_ps();
     const __m128 saturated = _mm_cmpgt_ps(t, _mm_set1_ps(kSaturatesAbove));
     const __m128 series = _mm_cmplt_ps(t, _mm_set1_ps(kSeriesBelow));
+    const int seriesLanes = lanes & _mm_movemask_ps(series);
     const int ratio = lanes & ~(_mm_movemask_ps(saturated) | _mm_movemask_ps(series));
-    alignas(16) float tv[4];
-    _mm_store_ps(tv, t);
-    for (int k = 0; k < 4; ++k)
-        if (((ratio >> k) & 1) != 0 && ((equal >> k) & 1) == 0)
-            e[k] = std::exp(2.0 * static_cast<double>(tv[k]));
-    const auto half = [&](__m128d a, __m128d ev)
+    // Each form only where a lane takes it.
+    __m128 bySeries = _mm_setzero_ps();
+    __m128 byRatio = _mm_setzero_ps();
+    if (seriesLanes != 0)
     {
-        const __m128d one = _mm_set1_pd(1.0);
-        const __m128d a2 = _mm_mul_pd(a, a);
-        __m128d p = _mm_add_pd(_mm_set1_pd(-17.0 / 315.0), _mm_mul_pd(a2, _mm_set1_pd(62.0 / 2835.0)));
-        p = _mm_add_pd(_mm_set1_pd(2.0 / 15.0), _mm_mul_pd(a2, p));
-        p = _mm_add_pd(_mm_set1_pd(-1.0 / 3.0), _mm_mul_pd(a2, p));
-        const __m128d bySeries = _mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, a2), p));
-        const __m128d byRatio = _mm_div_pd(_mm_sub_pd(ev, one), _mm_add_pd(ev, one));
-        return TanhHalves { bySeries, byRatio };
-    };
-    const auto lo = half(_mm_cvtps_pd(t), _mm_load_pd(e));
-    const auto hi = half(_mm_cvtps_pd(_mm_movehl_ps(t, t)), _mm_load_pd(e + 2));
-    const __m128 bySeries = _mm_movelh_ps(_mm_cvtpd_ps(lo.bySeries), _mm_cvtpd_ps(hi.bySeries));
-    const __m128 byRatio = _mm_movelh_ps(_mm_cvtpd_ps(lo.byRatio), _mm_cvtpd_ps(hi.byRatio));
+        const auto half = [](__m128d a)
+        {
+            const __m128d a2 = _mm_mul_pd(a, a);
+            __m128d p = _mm_add_pd(_mm_set1_pd(-17.0 / 315.0), _mm_mul_pd(a2, _mm_set1_pd(62.0 / 2835.0)));
+            p = _mm_add_pd(_mm_set1_pd(2.0 / 15.0), _mm_mul_pd(a2, p));
+            p = _mm_add_pd(_mm_set1_pd(-1.0 / 3.0), _mm_mul_pd(a2, p));
+            return _mm_cvtpd_ps(_mm_add_pd(a, _mm_mul_pd(_mm_mul_pd(a, a2), p)));
+        };
+        bySeries = _mm_movelh_ps(half(_mm_cvtps_pd(t)), half(_mm_cvtps_pd(_mm_movehl_ps(t, t))));
+    }
+    if (ratio != 0)
+    {
+        alignas(16) float tv[4];
+        _mm_store_ps(tv, t);
+        for (int k = 0; k < 4; ++k)
+            if (((ratio >> k) & 1) != 0 && ((equal >> k) & 1) == 0)
+                e[k] = std::exp(2.0 * static_cast<double>(tv[k]));
+        const auto half = [](__m128d ev)
+        {
+            const __m128d one = _mm_set1_pd(1.0);
+            return _mm_cvtpd_ps(_mm_div_pd(_mm_sub_pd(ev, one), _mm_add_pd(ev, one)));
+        };
+        byRatio = _mm_movelh_ps(half(_mm_load_pd(e)), half(_mm_load_pd(e + 2)));
+    }
     // copysign(., t) leaves these positive values as they are.
     return outrun::select(saturated, _mm_set1_ps(1.0f), outrun::select(series, bySeries, byRatio));
 }
