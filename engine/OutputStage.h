@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "OutputRun.h"
 #include "StageMath.h"
 
 #include <algorithm>
@@ -110,25 +111,13 @@ struct OutputStage
         processDynamics(L, R);
     }
 
-    // n samples, the same values as n calls of process: the EQ goes band by band over the run
-    // (each sample still passes the bands in order), with both channels' sections side by side,
-    // so that consecutive samples do not wait for the whole cascade. The dynamics go in passes
-    // too: what has no state between samples (the detector's curve, the compressor's gain) runs
-    // over the whole run without branches, apart from the recursions that carry a state.
+    // n samples, the same values as n calls of process: the EQ as a wavefront over the bands, both
+    // channels' at once. The dynamics go in passes: what has no state between samples (the
+    // detector's curve, the compressor's gain) runs over the whole run without branches, apart
+    // from the recursions that carry a state.
     void processRun(float* L, float* R, int n)
     {
-        for (int k = 0; k < dsp::EqBandSet::kNumBands; ++k)
-        {
-            dsp::Biquad l = eq[0].bands[k];
-            dsp::Biquad r = eq[1].bands[k];
-            for (int j = 0; j < n; ++j)
-            {
-                L[j] = dsp::biquadStep(l, L[j]);
-                R[j] = dsp::biquadStep(r, R[j]);
-            }
-            eq[0].bands[k] = l;
-            eq[1].bands[k] = r;
-        }
+        outrun::eqRun(eq[0], eq[1], L, R, n);
         for (int at = 0; at < n; at += kDynamicsRun)
             dynamicsRun(L + at, R + at, std::min(kDynamicsRun, n - at));
     }
@@ -149,27 +138,8 @@ private:
         limitAndMaster(L, R);
     }
 
-    // The same steps as processDynamics, each over the run before the next.
-    void dynamicsRun(float* L, float* R, int n)
-    {
-        float reduction[kDynamicsRun];
-        for (int j = 0; j < n; ++j)
-            reduction[j] = staticReduction(L[j], R[j]);
-        for (int j = 0; j < n; ++j)
-        {
-            compress(reduction[j]);
-            reduction[j] = compReduction;
-        }
-        float gain[kDynamicsRun];
-        for (int j = 0; j < n; ++j)
-            gain[j] = dsp::Exp10Gain::kernel(-reduction[j] * kDbToExponent);
-        for (int j = 0; j < n; ++j)
-            applyCompGain(L[j], R[j], dsp::Exp10Gain::finish(-reduction[j] * kDbToExponent, gain[j]));
-        for (int j = 0; j < n; ++j)
-            limiterDriveAndClip(L[j], R[j]);
-        for (int j = 0; j < n; ++j)
-            limitAndMaster(L[j], R[j]);
-    }
+    // The same steps as processDynamics, each over the run before the next (n <= kDynamicsRun).
+    void dynamicsRun(float* L, float* R, int n);
 
     // The compressor's static curve at the detector level, in dB of reduction. Well below the
     // knee the curve is 0 whatever the exact level, so the log's value is not taken there.
@@ -240,6 +210,9 @@ private:
     static constexpr float kClipKnee = 0.55f; // of the ceiling; linear below
     static constexpr float kClipSpan = 0.45f;
     static constexpr float kMasterGlide = 0.002f; // per sample
+
+    // clipToCeiling on four samples of each channel.
+    void clipToCeiling4(__m128& l, __m128& r) const;
 
     float clipToCeiling(float x) const
     {

@@ -497,3 +497,203 @@ TEST(OutputStage, ARunEqualsSampleBySampleThroughTheWholeRelease)
     EXPECT_TRUE(reachedUnity);
     EXPECT_TRUE(sameBits(byRun.compReduction, bySample.compReduction));
 }
+
+namespace
+{
+struct RunCase
+{
+    const char* name;
+    float fs;
+    bool softClip;
+    float driveDb;
+    float level;        // of the bursts
+    bool equalChannels; // the clip's tanh then serves both
+    bool specialValues; // -0, subnormals, zeros and huge values in the input
+    bool eq;            // off where the bands pass Nyquist and their designs blow up
+};
+
+// Bursts of noise that push the compressor, the clip and the limiter, between quiet stretches
+// where the reduction releases.
+Stereo burstInput(const RunCase& c, int n)
+{
+    auto l = noise(n, 1.0f, 21u);
+    auto r = c.equalChannels ? l : noise(n, 1.0f, 22u);
+    for (int i = 0; i < n; ++i)
+    {
+        const float env = (i / 1500) % 3 == 0 ? c.level : 0.02f;
+        l[static_cast<size_t>(i)] *= env;
+        r[static_cast<size_t>(i)] *= env;
+    }
+    if (c.specialValues)
+    {
+        const float specials[] = { -0.0f, 0.0f, 1e-40f, -1e-40f, 1e30f, -1e30f, 0.0f, -0.0f };
+        for (int i = 0; i < n; i += 97)
+        {
+            l[static_cast<size_t>(i)] = specials[(i / 97) % 8];
+            if (i % 3 != 0)
+                r[static_cast<size_t>(i)] = specials[(i / 97 + 3) % 8];
+        }
+        for (int i = 20000; i < 20300; ++i)
+            l[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] = (i % 2) != 0 ? -0.0f : 0.0f;
+    }
+    return { l, r };
+}
+
+::testing::AssertionResult sameFigures(const OutputStage& a, const OutputStage& b)
+{
+    const float x[] = { a.figures.compReduction,
+                        a.figures.limiterReduction,
+                        a.figures.limiterDrive,
+                        a.figures.peakL,
+                        a.figures.peakR,
+                        a.compReduction,
+                        a.limiterGain,
+                        a.rmsL(),
+                        a.rmsR() };
+    const float y[] = { b.figures.compReduction,
+                        b.figures.limiterReduction,
+                        b.figures.limiterDrive,
+                        b.figures.peakL,
+                        b.figures.peakR,
+                        b.compReduction,
+                        b.limiterGain,
+                        b.rmsL(),
+                        b.rmsR() };
+    for (size_t i = 0; i < std::size(x); ++i)
+        if (!sameBits(x[i], y[i]))
+            return ::testing::AssertionFailure() << "figure " << i << ": " << x[i] << " against " << y[i];
+    // The look-ahead's state too: the next block starts from it.
+    const auto& u = a.requiredGain;
+    const auto& v = b.requiredGain;
+    if (u.head != v.head || u.tail != v.tail || u.clock != v.clock || a.limiterLine[0].pos != b.limiterLine[0].pos ||
+        a.limiterLine[1].pos != b.limiterLine[1].pos)
+        return ::testing::AssertionFailure() << "look-ahead state";
+    for (uint32_t i = u.head; i != u.tail; ++i)
+        if (!sameBits(u.value[i & WindowMinimum::kMask], v.value[i & WindowMinimum::kMask]) ||
+            u.stamp[i & WindowMinimum::kMask] != v.stamp[i & WindowMinimum::kMask])
+            return ::testing::AssertionFailure() << "look-ahead window entry " << i - u.head;
+    return ::testing::AssertionSuccess();
+}
+} // namespace
+
+class OutputRunForm : public ::testing::TestWithParam<RunCase>
+{
+};
+
+// The run form against one sample at a time over runs of every length from 1 to 256 (every
+// remainder of the four-sample passes, the look-ahead window reaching back over several runs)
+// and a longer one; two blocks, the second with a new master, so that the gain glides, and a new EQ.
+TEST_P(OutputRunForm, EqualsSampleBySample)
+{
+    const auto c = GetParam();
+    std::vector<int> lengths;
+    for (int n = 1; n <= 256; ++n)
+        lengths.push_back(n);
+    lengths.push_back(700);
+    constexpr int kBlock = 34000; // longer than one pass through the lengths
+    const Stereo in = burstInput(c, 2 * kBlock);
+
+    auto p = neutral();
+    p.cpThresh = -18.0f;
+    p.cpRatio = 4.0f;
+    p.cpAttack = 2.0f;
+    p.cpRelease = 40.0f;
+    p.cpMakeup = 3.0f;
+    p.lmDrive = c.driveDb;
+    p.lmCeiling = -0.3f;
+    p.lmRelease = 20.0f;
+    p.lmSoftclip = c.softClip;
+    if (c.eq)
+    {
+        p.eqLow = 3.0f;
+        p.eqLowMid = -2.0f;
+        p.eqHighMid = 1.5f;
+    }
+    p.master = -1.0f;
+    auto second = p;
+    second.master = 4.0f;
+    second.eqHigh = c.eq ? -3.0f : 0.0f;
+
+    OutputStage one, runs;
+    start(one, p, c.fs);
+    start(runs, p, c.fs);
+    for (int block = 0; block < 2; ++block)
+    {
+        if (block == 1)
+        {
+            one.beginBlock(second, c.fs);
+            runs.beginBlock(second, c.fs);
+        }
+        const auto from = in.l.begin() + block * kBlock;
+        const std::vector<float> l(from, from + kBlock);
+        const std::vector<float> r(in.r.begin() + block * kBlock, in.r.begin() + (block + 1) * kBlock);
+        const Stereo a = run(one, l, r);
+        const Stereo b = runInPieces(runs, l, r, lengths);
+        EXPECT_TRUE(sameSamples(a.l, b.l)) << c.name << " block " << block;
+        EXPECT_TRUE(sameSamples(a.r, b.r)) << c.name << " block " << block;
+        EXPECT_TRUE(sameFigures(one, runs)) << c.name << " block " << block;
+    }
+    // The cases do what they are for: the clip bends where it is on, keeping the limiter idle;
+    // without it the limiter works.
+    EXPECT_GT(one.figures.limiterDrive, one.linearCeiling()) << c.name;
+    if (c.softClip)
+        EXPECT_EQ(one.figures.limiterReduction, 0.0f) << c.name;
+    else
+        EXPECT_GT(one.figures.limiterReduction, 0.5f) << c.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OutputRunForm,
+    ::testing::Values(RunCase { "clip", 48000.0f, true, 9.0f, 1.2f, false, false, true },
+                      RunCase { "no_clip", 48000.0f, false, 9.0f, 1.2f, false, false, true },
+                      RunCase { "clip_equal_channels", 48000.0f, true, 12.0f, 1.5f, true, false, true },
+                      RunCase { "special_values", 48000.0f, true, 9.0f, 1.2f, false, true, true },
+                      RunCase { "special_values_no_clip", 44100.0f, false, 9.0f, 1.2f, false, true, true },
+                      RunCase { "shortest_lookahead", 1000.0f, false, 9.0f, 1.2f, false, false, false },
+                      RunCase { "longest_lookahead", 500000.0f, true, 12.0f, 1.2f, false, true, true }),
+    [](const ::testing::TestParamInfo<RunCase>& c) { return std::string(c.param.name); });
+
+// The run form's four-lane kernels against the scalar functions they stand for, bit for bit, over
+// a sweep of float bit patterns of both signs (zeros, subnormals, infinities and NaNs included)
+// and the edges where the scalar code switches.
+TEST(OutputRunKernels, LanesMatchTheScalarFunctions)
+{
+    std::vector<float> xs = { 0.0f,
+                              -0.0f,
+                              1e-9f,
+                              std::nextafter(1e-9f, 1.0f),
+                              3.40282347e38f,
+                              std::numeric_limits<float>::infinity(),
+                              -std::numeric_limits<float>::infinity(),
+                              kNaN,
+                              dsp::Exp10Gain::kUnityFrom,
+                              dsp::Exp10Gain::kUnityTo,
+                              std::nextafter(dsp::Exp10Gain::kUnityFrom, -1.0f),
+                              std::nextafter(dsp::Exp10Gain::kUnityTo, 1.0f),
+                              1.4142135f,
+                              1.4142134f,
+                              301.0f,
+                              -301.0f };
+    for (uint64_t bits = 0; bits <= 0xffffffffu; bits += 997u)
+    {
+        const auto b = static_cast<uint32_t>(bits);
+        float x = 0.0f;
+        std::memcpy(&x, &b, sizeof x);
+        xs.push_back(x);
+    }
+    while (xs.size() % 4 != 0)
+        xs.push_back(1.0f);
+    for (size_t i = 0; i < xs.size(); i += 4)
+    {
+        alignas(16) float db[4];
+        alignas(16) float gain[4];
+        const __m128 x = _mm_loadu_ps(&xs[i]);
+        _mm_store_ps(db, outrun::gainToDbFast4(x));
+        _mm_store_ps(gain, outrun::exp10Gain4(x));
+        for (size_t k = 0; k < 4; ++k)
+        {
+            ASSERT_TRUE(sameBits(db[k], dsp::gainToDbFast(xs[i + k]))) << xs[i + k];
+            ASSERT_TRUE(sameBits(gain[k], dsp::exp10Gain(xs[i + k]))) << xs[i + k];
+        }
+    }
+}
