@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace karun
 {
@@ -76,6 +77,7 @@ void KickEngine::reset()
     delay.reset();
     output.reset();
     holdOnTimeline = false;
+    designValid = false;
 }
 
 int KickEngine::alignToTimeline(int numSamples)
@@ -164,31 +166,39 @@ void KickEngine::trigger(int32_t note)
 // The phases of render are forced inline into it, so that splitting it costs nothing per run.
 
 // Per-block values of the layer mix: which layers reach the sum, and their constant-power pan.
+// A host sends the same parameters block after block, so the designs are made only when their bits
+// change (or after prepare and reset).
 [[gnu::always_inline]] inline KickEngine::LayerMix KickEngine::beginBlock(const EngineParams& params)
 {
-    voiceBlock.set(params, fs);
+    if (!designValid || std::memcmp(&designedParams, &params, sizeof(EngineParams)) != 0)
+    {
+        voiceBlock.set(params, fs);
+        LayerMix mix;
+        const bool anySolo = params.layers[0].solo || params.layers[1].solo || params.layers[2].solo;
+        for (int k = 0; k < kNumLayers; ++k)
+        {
+            const LayerParams& lp = params.layers[k];
+            mix.audible[k] = anySolo ? lp.solo : !lp.mute;
+            const float theta = (lp.pan + 1.0f) * kPanQuarterTurns * dsp::kPi;
+            mix.panL[k] = std::cos(theta) * kSqrt2;
+            mix.panR[k] = std::sin(theta) * kSqrt2;
+        }
+        designedMix = mix;
+        od.beginBlock(params, fs);
+        dirt.beginBlock(params, fs);
+        rumble.beginBlock(params, fs);
+        widener.beginBlock(params, fs);
+        delay.design(params, fs);
+        output.design(params, fs);
+        std::memcpy(&designedParams, &params, sizeof(EngineParams));
+        designValid = true;
+    }
     for (auto& v : voices)
         if (v.active)
             v.beginBlock(voiceBlock);
-
-    LayerMix mix;
-    const bool anySolo = params.layers[0].solo || params.layers[1].solo || params.layers[2].solo;
-    for (int k = 0; k < kNumLayers; ++k)
-    {
-        const LayerParams& lp = params.layers[k];
-        mix.audible[k] = anySolo ? lp.solo : !lp.mute;
-        const float theta = (lp.pan + 1.0f) * kPanQuarterTurns * dsp::kPi;
-        mix.panL[k] = std::cos(theta) * kSqrt2;
-        mix.panR[k] = std::sin(theta) * kSqrt2;
-    }
-
-    od.beginBlock(params, fs);
-    dirt.beginBlock(params, fs);
-    rumble.beginBlock(params, fs);
-    widener.beginBlock(params, fs);
-    delay.beginBlock(params, fs);
-    output.beginBlock(params, fs);
-    return mix;
+    delay.startBlock();
+    output.startBlock();
+    return designedMix;
 }
 
 // The end of the run starting at i: the chunk size, the next event or the timeline's zero,

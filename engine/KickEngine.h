@@ -93,6 +93,11 @@ private:
     uint32_t triggers = 0;
 
     VoiceBlock voiceBlock;
+    // The parameters the block designs (voice block, layer mix, the stages' coefficients) were
+    // made from: they depend on nothing else but the rate, so a block with the same bits keeps them.
+    EngineParams designedParams;
+    LayerMix designedMix;
+    bool designValid = false;
 
     // Scratch of one run of samples between events: one voice's layers, and the mix of all.
     float voiceOut[kNumLayers][kChunk] = {};

@@ -183,7 +183,7 @@ void OdStage::processRun(float* L, float* R, int n)
 {
     if (!active)
         return;
-    float w[2][kMaxRun] = {}; // zeroed: the compiler cannot see that the curves fill it
+    auto& w = curveRun;
     for (int j = 0; j < n; ++j)
     {
         w[0][j] = L[j] * driveGain;

@@ -47,6 +47,9 @@ struct OdStage
 
     static constexpr int kMaxRun = 256; // the longest run the engine passes
 
+    // The curves of one run; a member, so that no run pays for clearing it.
+    float curveRun[2][kMaxRun] = {};
+
 private:
     template <bool fuzz, bool hardClip>
     void filterRun(float* L, float* R, const float* wL, const float* wR, int n);

@@ -419,7 +419,7 @@ void OutputStage::reset()
     meanSquare[1] = 0.0f;
 }
 
-void OutputStage::beginBlock(const EngineParams& p, float fs)
+void OutputStage::design(const EngineParams& p, float fs)
 {
     const float gains[4] = { p.eqLow, p.eqLowMid, p.eqHighMid, p.eqHigh };
     bool same = eqDesigned;
@@ -457,10 +457,6 @@ void OutputStage::beginBlock(const EngineParams& p, float fs)
     limiterReleaseStep = 1.0f - release;
 
     masterTarget = dbToGain(p.master);
-    if (masterGain < 0.0f)
-        masterGain = masterTarget;
     meterStep = 1.0f - dsp::timeCoef(kMeterSeconds, fs);
-
-    figures = {};
 }
 } // namespace karun

@@ -101,7 +101,20 @@ struct OutputStage
 
     void prepare(float fs);
     void reset();
-    void beginBlock(const EngineParams& p, float fs);
+    // design takes what depends on the parameters and the rate alone (the engine keeps it for a
+    // block with the same parameters); startBlock what every block starts anew.
+    void beginBlock(const EngineParams& p, float fs)
+    {
+        design(p, fs);
+        startBlock();
+    }
+    void design(const EngineParams& p, float fs);
+    void startBlock()
+    {
+        if (masterGain < 0.0f)
+            masterGain = masterTarget;
+        figures = {};
+    }
 
     // One sample through the whole section.
     void process(float& L, float& R)

@@ -145,11 +145,9 @@ void DelayStage::reset()
     smoothedTime = -1.0f;
 }
 
-void DelayStage::beginBlock(const EngineParams& p, float fs)
+void DelayStage::design(const EngineParams& p, float fs)
 {
     targetTime = p.stTime * kMsToSeconds * fs;
-    if (smoothedTime < 0.0f)
-        smoothedTime = targetTime;
     hpCoef = dsp::onePoleCoef(kDelayHighPassHz, fs);
     lpCoef = dsp::onePoleCoef(kDelayLowPassHz, fs);
     feedback = p.stFeedback;

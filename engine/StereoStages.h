@@ -104,7 +104,18 @@ struct DelayStage
 
     void prepare(float fs);
     void reset();
-    void beginBlock(const EngineParams& p, float fs);
+    // As in the output section: design is kept for a block with the same parameters.
+    void beginBlock(const EngineParams& p, float fs)
+    {
+        design(p, fs);
+        startBlock();
+    }
+    void design(const EngineParams& p, float fs);
+    void startBlock()
+    {
+        if (smoothedTime < 0.0f)
+            smoothedTime = targetTime;
+    }
 
     // The run form, the same bits as process() sample by sample.
     void processRun(float* L, float* R, int n);

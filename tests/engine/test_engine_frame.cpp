@@ -505,6 +505,36 @@ TEST(KickEngineFrame, BlockSizeDoesNotChangeTheKick)
     EXPECT_EQ(ra.left, rb.left);
 }
 
+// The block designs are kept while the parameters stay the same; a new rate must still redesign
+// every stage. Both engines share their history (triggers, write positions), but only one of them
+// rendered these parameters before the prepare.
+TEST(KickEngineFrame, APrepareAtANewRateRedesignsWithTheSameParameters)
+{
+    EngineParams p = kickDefaults();
+    p.odMix = 0.6f;
+    p.bcCutoff = 5000.0f;
+    p.bcRate = 20000.0f;
+    p.rbAmount = 0.5f;
+    p.stWidth = 0.4f;
+    p.stWet = 0.3f;
+    p.eqLow = 3.0f;
+    p.eqHigh = -2.0f;
+    EngineParams before = p;
+    before.rbDecay = 0.2f;
+    for (const double rate : { 96000.0, 44100.0 })
+    {
+        KickEngine kept = prepared(48000.0), changed = prepared(48000.0);
+        render(kept, p, 3000);
+        render(changed, before, 3000);
+        kept.prepare(rate);
+        changed.prepare(rate);
+        const Rendered a = render(kept, p, 6000);
+        const Rendered b = render(changed, p, 6000);
+        EXPECT_EQ(a.left, b.left) << rate;
+        EXPECT_EQ(a.right, b.right) << rate;
+    }
+}
+
 TEST(KickEngineFrame, MatchesThePlainSampleBySampleChain)
 {
     EngineParams p = kickDefaults();
