@@ -40,6 +40,20 @@ inline F selectBits(bool c, F a, F b)
     return out;
 }
 
+// The constants of exp2Kernel below, shared with its vector forms.
+struct Exp2Series
+{
+    static constexpr double kRoundShift = 6755399441055744.0; // 1.5 · 2^52
+    static constexpr double kLimit = 1000.0;
+    // ln(2)^i / i!
+    static constexpr double c2 = 0.24022650695910069, c3 = 0.055504108664821576, c4 = 0.0096181291076284769,
+                            c5 = 0.0013333558146428441, c6 = 0.00015403530393381606;
+    static constexpr double c7 = 1.5252733804059838e-05, c8 = 1.3215486790144305e-06, c9 = 1.0178086009239696e-07,
+                            c10 = 7.0549116208011209e-09, c11 = 4.4455382718708101e-10;
+    static constexpr double c12 = 2.5678435993488196e-11;
+    static constexpr double kLn2 = 0.69314718055994531;
+};
+
 // 2^x in double, relative error under 1e-14, without a library call and without branches, so that
 // loops of it vectorise. x is clamped to ±1000, where 2^x over- or underflows any float already;
 // a NaN propagates. The integer part k is rounded into the low bits of x + 1.5·2^52, whose bit
@@ -47,15 +61,10 @@ inline F selectBits(bool c, F a, F b)
 // next term is under 2e-16).
 inline double exp2Kernel(double x)
 {
-    constexpr double kRoundShift = 6755399441055744.0; // 1.5 · 2^52
-    constexpr double kLimit = 1000.0;
-    // ln(2)^i / i!
-    constexpr double c2 = 0.24022650695910069, c3 = 0.055504108664821576, c4 = 0.0096181291076284769,
-                     c5 = 0.0013333558146428441, c6 = 0.00015403530393381606;
-    constexpr double c7 = 1.5252733804059838e-05, c8 = 1.3215486790144305e-06, c9 = 1.0178086009239696e-07,
-                     c10 = 7.0549116208011209e-09, c11 = 4.4455382718708101e-10;
-    constexpr double c12 = 2.5678435993488196e-11;
-    constexpr double kLn2 = 0.69314718055994531;
+    using S = Exp2Series;
+    constexpr double kRoundShift = S::kRoundShift, kLimit = S::kLimit, kLn2 = S::kLn2;
+    constexpr double c2 = S::c2, c3 = S::c3, c4 = S::c4, c5 = S::c5, c6 = S::c6, c7 = S::c7, c8 = S::c8, c9 = S::c9,
+                     c10 = S::c10, c11 = S::c11, c12 = S::c12;
     // Two selects, each comparison made every time: a NaN passes both.
     x = selectBits(x < -kLimit, -kLimit, x);
     x = selectBits(x > kLimit, kLimit, x);

@@ -34,14 +34,10 @@ namespace karun::outrun
 // dsp::exp2Kernel on two lanes.
 [[gnu::always_inline]] inline __m128d exp2Kernel2(__m128d x)
 {
-    constexpr double kRoundShift = 6755399441055744.0;
-    constexpr double kLimit = 1000.0;
-    constexpr double c2 = 0.24022650695910069, c3 = 0.055504108664821576, c4 = 0.0096181291076284769,
-                     c5 = 0.0013333558146428441, c6 = 0.00015403530393381606;
-    constexpr double c7 = 1.5252733804059838e-05, c8 = 1.3215486790144305e-06, c9 = 1.0178086009239696e-07,
-                     c10 = 7.0549116208011209e-09, c11 = 4.4455382718708101e-10;
-    constexpr double c12 = 2.5678435993488196e-11;
-    constexpr double kLn2 = 0.69314718055994531;
+    using S = dsp::Exp2Series;
+    constexpr double kRoundShift = S::kRoundShift, kLimit = S::kLimit, kLn2 = S::kLn2;
+    constexpr double c2 = S::c2, c3 = S::c3, c4 = S::c4, c5 = S::c5, c6 = S::c6, c7 = S::c7, c8 = S::c8, c9 = S::c9,
+                     c10 = S::c10, c11 = S::c11, c12 = S::c12;
     const __m128d lo = _mm_set1_pd(-kLimit);
     const __m128d hi = _mm_set1_pd(kLimit);
     x = select(_mm_cmplt_pd(x, lo), lo, x);
