@@ -1,5 +1,7 @@
 #pragma once
 
+#include "VecMath.h"
+
 #include <emmintrin.h>
 
 #include <cstdint>
@@ -26,10 +28,7 @@ inline __m128i floatsToBits(__m128 v)
 {
     return _mm_castps_si128(v);
 }
-inline __m128 select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
+using vmath::select;
 inline __m128i selectInt(__m128i mask, __m128i a, __m128i b)
 {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dsp.h"
+#include "VecMath.h"
 
 #include <emmintrin.h>
 
@@ -58,8 +59,8 @@ struct LineTapRun
         for (; k + 4 <= count; k += 4)
         {
             const __m128 d4 = _mm_loadu_ps(d + k);
-            const __m128 inner = select(_mm_cmplt_ps(d4, most), d4, most);
-            const __m128 dc = select(_mm_cmplt_ps(d4, one), one, inner);
+            const __m128 inner = vmath::select(_mm_cmplt_ps(d4, most), d4, most);
+            const __m128 dc = vmath::select(_mm_cmplt_ps(d4, one), one, inner);
             const __m128i p4 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pos + k));
             __m128 r = _mm_sub_ps(_mm_cvtepi32_ps(p4), dc);
             r = _mm_add_ps(r, _mm_and_ps(_mm_cmplt_ps(r, _mm_setzero_ps()), nf));
@@ -80,11 +81,5 @@ struct LineTapRun
     }
 
     float read(const float* buf, int k) const { return LineTap::read(buf, i[k], j[k], frac[k]); }
-
-private:
-    static __m128 select(__m128 mask, __m128 a, __m128 b)
-    {
-        return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-    }
 };
 } // namespace karun

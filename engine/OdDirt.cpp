@@ -51,7 +51,7 @@ void crushRun(float* x, int n, float scale)
         const __m128 away = _mm_or_ps(one, _mm_and_ps(_mm_cmplt_ps(v, _mm_setzero_ps()), sign)); // x < 0 ? -1 : 1
         t = _mm_add_ps(t, _mm_and_ps(up, away));
         t = _mm_or_ps(_mm_and_ps(t, magnitude), _mm_and_ps(v, sign));
-        const __m128 rounded = _mm_or_ps(_mm_and_ps(keep, v), _mm_andnot_ps(keep, t));
+        const __m128 rounded = vmath::select(keep, v, t);
         _mm_storeu_ps(x + j, _mm_div_ps(rounded, s));
     }
     for (; j < n; ++j)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dsp.h"
+#include "VecMath.h"
 
 #include <emmintrin.h>
 
@@ -11,15 +12,7 @@
 // the one-sample path computes.
 namespace karun::outrun
 {
-[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 a, __m128 b)
-{
-    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
-}
-
-[[gnu::always_inline]] inline __m128d select(__m128d mask, __m128d a, __m128d b)
-{
-    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
-}
+using vmath::select;
 
 [[gnu::always_inline]] inline __m128 magnitude(__m128 x)
 {

@@ -15,6 +15,17 @@
 // (exp) and a run of floats (exp over x[0..n) into y, which may be x itself).
 namespace karun::vmath
 {
+// mask ? a : b lane by lane, for masks of whole lanes (comparison results).
+[[gnu::always_inline]] inline __m128 select(__m128 mask, __m128 a, __m128 b)
+{
+    return _mm_or_ps(_mm_and_ps(mask, a), _mm_andnot_ps(mask, b));
+}
+
+[[gnu::always_inline]] inline __m128d select(__m128d mask, __m128d a, __m128d b)
+{
+    return _mm_or_pd(_mm_and_pd(mask, a), _mm_andnot_pd(mask, b));
+}
+
 namespace detail
 {
 // Adding 1.5·2^52 to a double below 2^51 in magnitude rounds it to an integer (nearest, ties
@@ -144,7 +155,7 @@ constexpr double kSmallestKept = 1.1754942106924411e-38; // 2^-126 − 2^-150
 {
     const __m128 s = detail::toFloats(detail::sind(detail::lowHalf(x)), detail::sind(detail::highHalf(x)));
     const __m128 zero = _mm_cmpeq_ps(x, _mm_setzero_ps());
-    return _mm_or_ps(_mm_and_ps(zero, x), _mm_andnot_ps(zero, s));
+    return select(zero, x, s);
 }
 
 // x^p for x in [0, FLT_MAX] and p > 0: 2^(p·log2 x), both in double; 0^p = 0. Subnormal x are
@@ -152,7 +163,7 @@ constexpr double kSmallestKept = 1.1754942106924411e-38; // 2^-126 − 2^-150
 [[gnu::always_inline]] inline __m128 pow4(__m128 x, float p)
 {
     const __m128 tiny = _mm_cmplt_ps(x, _mm_set1_ps(1.17549435e-38f));
-    const __m128 xs = _mm_or_ps(_mm_and_ps(tiny, _mm_mul_ps(x, _mm_set1_ps(16777216.0f))), _mm_andnot_ps(tiny, x));
+    const __m128 xs = select(tiny, _mm_mul_ps(x, _mm_set1_ps(16777216.0f)), x);
     __m128d lo, hi;
     detail::log2d(xs, lo, hi);
     const __m128d pd = _mm_set1_pd(static_cast<double>(p));
@@ -212,7 +223,7 @@ namespace detail
     else
         r = detail::toFloats(detail::tanhEither(lo), detail::tanhEither(hi));
     const __m128 saturated = _mm_cmpgt_ps(ax, _mm_set1_ps(9.1f));
-    r = _mm_or_ps(_mm_and_ps(saturated, _mm_set1_ps(1.0f)), _mm_andnot_ps(saturated, r));
+    r = select(saturated, _mm_set1_ps(1.0f), r);
     return _mm_or_ps(r, _mm_and_ps(signBit, x));
 }
 
