@@ -5,7 +5,6 @@
 #include <emmintrin.h>
 
 #include <cstdint>
-#include <cstring>
 
 // The float tanh of the classic freely distributable math library (fdlibm, through expm1), the
 // algorithm glibc's tanhf uses on x86-64: the same bits as that tanhf for every float, four at a
