@@ -78,6 +78,18 @@ bool isLegalCharacterReference(const char* p)
            (code >= 0xe000 && code <= 0xfffd) || (code >= 0x10000 && code <= 0x10ffff);
 }
 
+// Without a DTD only the predefined entities exist. JUCE hands any other name back as its own text
+// and, where that begins with '<', parses it again as markup: a string cut at the first ';', in
+// which a character reference can run past the end. Such a document is not well-formed XML.
+bool isPredefinedEntity(const char* p)
+{
+    for (const char* name : { "amp;", "lt;", "gt;", "quot;", "apos;" })
+        if (juce::CharPointer_UTF8(p).compareIgnoreCaseUpTo(juce::CharPointer_ASCII(name),
+                                                            static_cast<int>(std::strlen(name))) == 0)
+            return true;
+    return false;
+}
+
 // Bounds on what JUCE's parser could make of the text, whatever it treats as tags, quotes or
 // content: every '<' that may open an element counts as one, every '=' as an attribute.
 bool withinLimits(const char* text)
@@ -94,9 +106,9 @@ bool withinLimits(const char* text)
                 return false;
             continue;
         }
-        if (*p == '&' && p[1] == '#')
+        if (*p == '&')
         {
-            if (!isLegalCharacterReference(p + 2))
+            if (p[1] == '#' ? !isLegalCharacterReference(p + 2) : !isPredefinedEntity(p + 1))
                 return false;
             continue;
         }
