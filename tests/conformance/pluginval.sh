@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Validates the built VST3 with pluginval at strictness 10, editor tests included: once plainly,
 # once over the sample rates and block sizes hosts use, and with a shuffled test order under
-# fixed seeds plus one fresh seed. pluginval is built once into the cache (KARUN_CACHE, default
-# ~/.cache/karun) from the kit in ../shared/tools/pluginval (PLUGINVAL_KIT overrides it).
+# fixed seeds plus one fresh seed. pluginval is an outside tool that the user names: PLUGINVAL
+# (a path to its binary), else `pluginval` on PATH; without one the runs are skipped, said plainly,
+# and the script succeeds.
 # Usage: pluginval.sh [build folder]. Every run gets a throw-away home folder and an outer timeout.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -10,30 +11,25 @@ root=$(cd "$here/../.." && pwd)
 build=${1:-build}
 case "$build" in /*) ;; *) build="$root/$build" ;; esac
 bundle="$build/KARUN_artefacts/Release/VST3/KARUN.vst3"
-
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
-kit=${PLUGINVAL_KIT:-$root/../shared/tools/pluginval}
-juce=${KARUN_JUCE_DIR:-$KARUN_CACHE/juce-8.0.6+ds-2}
-out="$KARUN_CACHE/pluginval"
 run_seconds=${PLUGINVAL_RUN_SECONDS:-600}
 
-if [ ! -x "$kit/build.sh" ]; then
-    echo "pluginval: no pluginval kit at $kit" >&2
-    exit 1
+if [ -n "${PLUGINVAL:-}" ]; then
+    if [ ! -x "$PLUGINVAL" ] || [ -d "$PLUGINVAL" ]; then
+        echo "pluginval: PLUGINVAL=$PLUGINVAL is not an executable file" >&2
+        exit 1
+    fi
+    pluginval=$PLUGINVAL
+elif pluginval=$(command -v pluginval 2>/dev/null); then
+    :
+else
+    echo "pluginval: SKIPPED: no pluginval binary (set PLUGINVAL=/path/to/pluginval or put pluginval on PATH)"
+    exit 0
 fi
 if [ ! -d "$bundle" ]; then
     echo "pluginval: no plug-in bundle at $bundle (run make build)" >&2
     exit 1
 fi
-
-# Builds only when the kit's sources changed; the lock keeps parallel checkouts from racing.
-mkdir -p "$out"
-if ! flock "$out/.lock" bash "$kit/build.sh" "$juce" "$out" >"$out/build.log" 2>&1; then
-    cat "$out/build.log" >&2
-    echo "pluginval: building pluginval failed" >&2
-    exit 1
-fi
-pluginval="$out/pluginval"
+echo "pluginval: using $pluginval"
 
 source "$here/../../scripts/lib/temp-home.sh"
 
