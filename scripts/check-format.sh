@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Fails when a C++ source of the project differs from what clang-format makes of it (.clang-format).
-# Only the project's own folders: build trees and the JUCE tree are none of ours.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Every C++ file that git tracks or would track (new files before their first commit too); the
+# JUCE tree and build folders are outside or ignored.
 files=()
 while IFS= read -r -d '' f; do
-    files+=("$f")
-done < <(find engine processor presets ui tools tests bench standalone -type f \
-    \( -name '*.cpp' -o -name '*.h' -o -name '*.hpp' -o -name '*.cc' \) -print0 | sort -z)
+    [ -f "$f" ] && files+=("$f")
+done < <(git ls-files -z --cached --others --exclude-standard -- '*.cpp' '*.h' '*.hpp' '*.cc' | sort -zu)
 if [ ${#files[@]} -eq 0 ]; then
     echo "check-format: no sources found" >&2
     exit 1

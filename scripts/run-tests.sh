@@ -4,4 +4,4 @@
 set -euo pipefail
 build=${1:-build}
 source "$(dirname "$0")/lib/temp-home.sh"
-"${headless[@]}" ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 600
+"${headless[@]}" ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600

@@ -1,4 +1,5 @@
 #include "StageTestSignals.h"
+#include "common/CaseNames.h"
 #include "engine/Stages.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,11 @@ struct CurveCase
     double expected;
 };
 
+void PrintTo(const CurveCase& c, std::ostream* os)
+{
+    *os << "mode " << c.mode << ", drive " << c.drive << ", input " << c.input << ": " << c.expected;
+}
+
 class OdCurve : public ::testing::TestWithParam<CurveCase>
 {
 };
@@ -110,7 +116,9 @@ INSTANTIATE_TEST_SUITE_P(
         // TUBE is biased: tanh(x + 0.25) - tanh(0.25), normalised at D = 0.5^2 * 30 + 1 = 8.5.
         CurveCase { 0, 0.5f, -0.2f, (std::tanh(-1.7 + 0.25) - std::tanh(0.25)) / (std::tanh(8.75) - std::tanh(0.25)) },
         // GERMANIUM is softer on the negative side.
-        CurveCase { 2, 0.5f, -1.0f, 0.75 * std::tanh(1.6 * -8.5) / std::tanh(8.5) }));
+        CurveCase { 2, 0.5f, -1.0f, 0.75 * std::tanh(1.6 * -8.5) / std::tanh(8.5) }),
+    [](const ::testing::TestParamInfo<CurveCase>& c)
+    { return caseName("mode", c.param.mode, "drive", c.param.drive, "in", c.param.input); });
 
 TEST(OdStage, FuzzBlocksDcOtherModesPassIt)
 {
@@ -230,6 +238,11 @@ struct FilterCase
     bool active;
 };
 
+void PrintTo(const FilterCase& c, std::ostream* os)
+{
+    *os << c.cutoff << " Hz, reso " << c.reso << (c.active ? ": active" : ": bypassed");
+}
+
 class DirtFilter : public ::testing::TestWithParam<FilterCase>
 {
 };
@@ -258,7 +271,9 @@ TEST_P(DirtFilter, SwitchesInOnlyBelowItsThresholds)
 INSTANTIATE_TEST_SUITE_P(Thresholds, DirtFilter,
                          ::testing::Values(FilterCase { 20000.0f, 0.1f, false }, FilterCase { 19800.0f, 0.2f, false },
                                            FilterCase { 19799.0f, 0.1f, true }, FilterCase { 20000.0f, 0.21f, true },
-                                           FilterCase { 200.0f, 0.0f, true }));
+                                           FilterCase { 200.0f, 0.0f, true }),
+                         [](const ::testing::TestParamInfo<FilterCase>& c)
+                         { return caseName(c.param.cutoff, "Hz_reso", c.param.reso); });
 
 TEST(DirtStage, LowCutoffRemovesHighs)
 {

@@ -1,4 +1,5 @@
 #include "StageTestSignals.h"
+#include "common/CaseNames.h"
 #include "common/KickTestParams.h"
 #include "engine/Stages.h"
 
@@ -47,6 +48,11 @@ struct LookaheadCase
     int n;
 };
 
+void PrintTo(const LookaheadCase& c, std::ostream* os)
+{
+    *os << c.fs << " Hz: " << c.n << " samples";
+}
+
 class Lookahead : public ::testing::TestWithParam<LookaheadCase>
 {
 };
@@ -59,7 +65,8 @@ TEST_P(Lookahead, PerSampleRate)
 INSTANTIATE_TEST_SUITE_P(Rates, Lookahead,
                          ::testing::Values(LookaheadCase { 44100.0f, 66 }, LookaheadCase { 48000.0f, 72 },
                                            LookaheadCase { 96000.0f, 144 }, LookaheadCase { 1000.0f, 8 },
-                                           LookaheadCase { 500000.0f, 256 }));
+                                           LookaheadCase { 500000.0f, 256 }),
+                         [](const ::testing::TestParamInfo<LookaheadCase>& c) { return caseName(c.param.fs, "Hz"); });
 
 // ---- EQ ----
 
@@ -220,6 +227,11 @@ struct KneeCase
     float over;
     float expected; // at ratio 4, s = 0.75
 };
+
+void PrintTo(const KneeCase& c, std::ostream* os)
+{
+    *os << c.over << " dB over: " << c.expected << " dB";
+}
 } // namespace
 
 class CompKnee : public ::testing::TestWithParam<KneeCase>
@@ -235,7 +247,8 @@ INSTANTIATE_TEST_SUITE_P(Curve, CompKnee,
                          ::testing::Values(KneeCase { -6.0f, 0.0f }, KneeCase { -3.0f, 0.0f },
                                            KneeCase { 0.0f, 0.75f * 9.0f / 12.0f }, KneeCase { 2.999f, 0.75f * 2.999f },
                                            KneeCase { 3.0f, 2.25f }, KneeCase { 3.001f, 0.75f * 3.001f },
-                                           KneeCase { 6.0f, 4.5f }, KneeCase { 20.0f, 15.0f }));
+                                           KneeCase { 6.0f, 4.5f }, KneeCase { 20.0f, 15.0f }),
+                         [](const ::testing::TestParamInfo<KneeCase>& c) { return caseName(c.param.over, "dB_over"); });
 
 TEST(OutputStage, RatioOneNeverCompresses)
 {
@@ -303,6 +316,11 @@ struct CeilingCase
     bool softClip;
 };
 
+void PrintTo(const CeilingCase& c, std::ostream* os)
+{
+    *os << c.ceilingDb << " dB" << (c.softClip ? ", soft clip" : "");
+}
+
 class LimiterCeiling : public ::testing::TestWithParam<CeilingCase>
 {
 };
@@ -335,7 +353,9 @@ TEST_P(LimiterCeiling, HotInputNeverExceedsTheCeiling)
 
 INSTANTIATE_TEST_SUITE_P(Ceilings, LimiterCeiling,
                          ::testing::Values(CeilingCase { -0.3f, false }, CeilingCase { -0.3f, true },
-                                           CeilingCase { -6.0f, false }, CeilingCase { 0.0f, true }));
+                                           CeilingCase { -6.0f, false }, CeilingCase { 0.0f, true }),
+                         [](const ::testing::TestParamInfo<CeilingCase>& c)
+                         { return caseName(c.param.ceilingDb, "dB", c.param.softClip ? "soft_clip" : "hard"); });
 
 TEST(OutputStage, ReductionStartsBeforeThePeakReachesTheOutput)
 {

@@ -28,7 +28,7 @@ target_compile_definitions(karun_fuzz_tests PRIVATE KARUN_FUZZ_CORPUS_DIR="${KAR
 target_link_libraries(karun_fuzz_tests PRIVATE karun_fuzz_targets GTest::gtest GTest::gtest_main
                                                karun_test_warnings)
 set_target_properties(karun_fuzz_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-gtest_discover_tests(karun_fuzz_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(karun_fuzz_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "fuzz." NO_PRETTY_VALUES)
 
 if(KARUN_FUZZ)
     foreach(target IN LISTS KARUN_FUZZ_TARGETS)

@@ -17,4 +17,5 @@ add_executable(karun_bank_safety_tests ${CMAKE_SOURCE_DIR}/tests/soak/test_bank_
 target_link_libraries(karun_bank_safety_tests PRIVATE karun_test_support_juce GTest::gtest GTest::gtest_main
                                                       karun_test_warnings)
 set_target_properties(karun_bank_safety_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
-gtest_discover_tests(karun_bank_safety_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60)
+gtest_discover_tests(karun_bank_safety_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "soak."
+                     NO_PRETTY_VALUES)
