@@ -554,6 +554,12 @@ juce::String KarunPanel::controlHint(const juce::String& paramId)
 
 void KarunPanel::showValuePopup(juce::Component* control)
 {
+    // The pointer may still rest on the knob whose menu opened the field: nothing covers what is typed.
+    if (valueEntry.isVisible())
+    {
+        hideValuePopup();
+        return;
+    }
     const auto id = parameterIdOf(control);
     if (id.isEmpty())
         return;
