@@ -336,10 +336,18 @@ juce::String PresetLibrary::unstoredName() const
     return unstored ? juce::String::fromUTF8(unstoredPresetName.c_str()) : juce::String();
 }
 
-void PresetLibrary::restoreCurrent(int index)
+void PresetLibrary::restoreCurrent(int index, const juce::String& unstoredSoundName)
 {
     current = juce::jlimit(0, kNumPrograms - 1, index);
     nameEntry(current);
+    const auto name =
+        unstoredSoundName.toUpperCase().retainCharacters(kNameCharacters).trim().substring(0, kMaxPresetNameLength);
+    if (name.isEmpty())
+        return;
+    // The state keeps the name but not the values it was compared with: the restored sound is the reference.
+    nameLiveValues();
+    unstoredPresetName = name.toStdString();
+    unstored = true;
 }
 
 CaptionState PresetLibrary::captionState() const

@@ -72,8 +72,10 @@ public:
     // The preset's name while it is no longer stored as it was applied (its slot deleted or replaced
     // by an import or another instance), so that the sound keeps its name; empty while it is stored.
     juce::String unstoredName() const;
-    // A restored state: `index` becomes current without applying it, and the caption names it.
-    void restoreCurrent(int index);
+    // A restored state: `index` becomes current without applying it, and the caption names it; or,
+    // given the name of a sound that was no longer stored when the state was saved, names the restored
+    // sound so again.
+    void restoreCurrent(int index, const juce::String& unstoredSoundName = {});
 
     CaptionState captionState() const;
     // Back to a caption taken earlier. Where the slot it names no longer holds what it held then, the

@@ -14,6 +14,9 @@ const juce::Identifier kPresetIndex { "presetIndex" };
 const juce::Identifier kStateVersion { "stateVersion" };
 // Absent in states saved before the editor's size was kept; loaders that predate it ignore it.
 const juce::Identifier kEditorWidth { "editorWidth" };
+// The name the preset display keeps for a sound whose preset was deleted or replaced; absent otherwise.
+// Loaders that predate it ignore it and name the program instead.
+const juce::Identifier kUnstoredName { "unstoredName" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -110,6 +113,10 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         state.setProperty(kEditorWidth, width, nullptr);
     else
         state.removeProperty(kEditorWidth, nullptr);
+    if (const auto unstored = presets.unstoredName(); unstored.isNotEmpty())
+        state.setProperty(kUnstoredName, unstored, nullptr);
+    else
+        state.removeProperty(kUnstoredName, nullptr);
     // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
     // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
     // gives the host back what it saw. Continuous values are exact in "value" already, and
@@ -140,6 +147,8 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     editorWidth =
         tree.hasProperty(kEditorWidth) ? clampEditorWidth(readIntSafely(tree.getProperty(kEditorWidth).toString())) : 0;
     tree.removeProperty(kEditorWidth, nullptr);
+    const auto unstoredName = tree.getProperty(kUnstoredName).toString();
+    tree.removeProperty(kUnstoredName, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {
@@ -149,6 +158,6 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     }
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
-    presets.restoreCurrent(index);
+    presets.restoreCurrent(index, unstoredName);
 }
 } // namespace karun

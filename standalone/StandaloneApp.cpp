@@ -1,6 +1,7 @@
 // The standalone app. It is JUCE's own standalone shell, kept as it is (window, audio settings,
-// options menu, the "KARUN.settings" file and what goes into it), with two additions so that the
-// last edits survive the end of a session: SIGTERM and SIGINT quit the way a system quit request
+// options menu, the "KARUN.settings" file and what goes into it), with a band above the editor that
+// says when no audio device could be opened, and two additions so that the last edits survive the end
+// of a session: SIGTERM and SIGINT quit the way a system quit request
 // does (state and settings written), and the plug-in state is written a few seconds after it
 // changes, so that a crash or SIGKILL loses no more than that.
 #include "standalone/QuitSignals.h"
@@ -20,6 +21,9 @@ namespace
 {
 // How often a changed state is written at most, and so how much a crash can lose.
 constexpr int kAutosaveIntervalMs = 2000;
+
+// JUCE's window, with a band above the editor for the no-audio notice.
+using MainWindow = karun::ui::WindowWithNoticeBand<juce::StandaloneFilterWindow>;
 
 class KarunStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
@@ -78,7 +82,6 @@ public:
     void shutdown() override
     {
         stopTimer();
-        audioDeviceNotice = nullptr;
         pluginHolder = nullptr;
         mainWindow = nullptr;
         appProperties.saveIfNeeded();
@@ -106,12 +109,12 @@ public:
     }
 
 private:
-    std::unique_ptr<juce::StandaloneFilterWindow> createWindow()
+    std::unique_ptr<MainWindow> createWindow()
     {
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             return nullptr;
 
-        return std::make_unique<juce::StandaloneFilterWindow>(
+        return std::make_unique<MainWindow>(
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
@@ -135,19 +138,18 @@ private:
                                                               nullptr, channelConfig, autoOpenMidiDevices);
     }
 
-    // Without a device the app is silent; it says so once, over the top of the window.
+    // Without a device the app is silent; it says so once, across the top of the window.
     void showAudioDeviceNotice()
     {
         auto* holder = mainWindow->getPluginHolder();
-        auto* content = mainWindow->getContentComponent();
-        if (holder == nullptr || content == nullptr)
+        if (holder == nullptr)
             return;
-        audioDeviceNotice = karun::ui::AudioDeviceNotice::showIfNoDevice(holder->deviceManager, *content,
-                                                                         [this]
-                                                                         {
-                                                                             if (auto* h = activeHolder())
-                                                                                 h->showAudioSettingsDialog();
-                                                                         });
+        mainWindow->showNotice(karun::ui::AudioDeviceNotice::createIfNoDevice(holder->deviceManager,
+                                                                              [this]
+                                                                              {
+                                                                                  if (auto* h = activeHolder())
+                                                                                      h->showAudioSettingsDialog();
+                                                                              }));
     }
 
     juce::StandalonePluginHolder* activeHolder() const
@@ -179,10 +181,9 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<juce::StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<MainWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
-    std::unique_ptr<karun::ui::AudioDeviceNotice> audioDeviceNotice;
     juce::MemoryBlock lastWrittenState;
 };
 } // namespace

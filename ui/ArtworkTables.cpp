@@ -149,6 +149,7 @@ const std::array<AreaEntry, kNumHotSpots> hotSpotTable { {
 } };
 
 const AreaEntry readoutArea { "readout", 974.0f, 250.0f, 150.0f, 25.0f };
+const char* const readoutCaption = "PEAK OVER CEILING";
 
 const std::array<AreaEntry, kNumReductionMeters> reductionMeterTable { {
     { "comp_gr", 1012.0f, 170.0f, 282.0f, 12.0f },

@@ -98,7 +98,10 @@ extern const std::array<SwitchEntry, kNumSwitches> switchTable;      // in creat
 extern const std::array<VuNeedleEntry, kNumVuNeedles> vuNeedleTable; // left, right
 // Preset section hot spots in creation order: "preset", "previous", "next", "factory", "user", "save", "load".
 extern const std::array<AreaEntry, kNumHotSpots> hotSpotTable;
-extern const AreaEntry readoutArea; // limiter-drive read-out
+// The read-out under the limit lamp: the limiter's input peak (after DRIVE, before SOFT CLIP) over its
+// ceiling, so the most the limiter has to take off when SOFT CLIP is off. DRIVE is one of the levels it adds up.
+extern const AreaEntry readoutArea;
+extern const char* const readoutCaption; // engraved above it
 // Gain-reduction meters of the output plate, "comp" then "limit": the bar with its value on the right.
 extern const std::array<AreaEntry, kNumReductionMeters> reductionMeterTable;
 constexpr float kReductionValueWidth = 42.0f; // right end of a meter row, where its value is written

@@ -26,20 +26,17 @@ AudioDeviceNotice::AudioDeviceNotice(juce::AudioDeviceManager& deviceManager, st
     setAlwaysOnTop(true);
     setLookAndFeel(&lookAndFeel);
     settingsButton.onClick = std::move(openSettings);
-    dismissButton.onClick = [this] { setVisible(false); };
+    dismissButton.onClick = [this] { dismiss(); };
     for (auto* button : { &settingsButton, &dismissButton })
-    {
-        button->setWantsKeyboardFocus(false);
         addAndMakeVisible(*button);
-    }
     devices.addChangeListener(this);
 }
 
 AudioDeviceNotice::~AudioDeviceNotice()
 {
     devices.removeChangeListener(this);
-    if (followed != nullptr)
-        followed->removeComponentListener(this);
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
     setLookAndFeel(nullptr);
 }
 
@@ -48,35 +45,54 @@ juce::String AudioDeviceNotice::message()
     return "NO AUDIO DEVICE COULD BE OPENED - KARUN PLAYS NO SOUND UNTIL ONE IS CHOSEN";
 }
 
-std::unique_ptr<AudioDeviceNotice> AudioDeviceNotice::showIfNoDevice(juce::AudioDeviceManager& deviceManager,
-                                                                     juce::Component& parent,
-                                                                     std::function<void()> openSettings)
+std::unique_ptr<AudioDeviceNotice> AudioDeviceNotice::createIfNoDevice(juce::AudioDeviceManager& deviceManager,
+                                                                       std::function<void()> openSettings)
 {
     if (deviceManager.getCurrentAudioDevice() != nullptr)
         return nullptr;
-    auto notice = std::make_unique<AudioDeviceNotice>(deviceManager, std::move(openSettings));
-    parent.addAndMakeVisible(*notice);
-    notice->follow(parent);
-    return notice;
+    return std::make_unique<AudioDeviceNotice>(deviceManager, std::move(openSettings));
 }
 
-void AudioDeviceNotice::follow(juce::Component& parent)
+void AudioDeviceNotice::dismiss()
 {
-    followed = &parent;
-    parent.addComponentListener(this);
-    setBounds(0, 0, parent.getWidth(), kHeight);
+    if (!isVisible())
+        return;
+    setVisible(false);
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    keyWindow = nullptr;
+    if (onHidden)
+        onHidden();
 }
 
-void AudioDeviceNotice::componentMovedOrResized(juce::Component& component, bool, bool wasResized)
+void AudioDeviceNotice::listenForKeysIn(juce::Component& window)
 {
-    if (wasResized)
-        setBounds(0, 0, component.getWidth(), kHeight);
+    if (keyWindow != nullptr)
+        keyWindow->removeKeyListener(this);
+    keyWindow = &window;
+    window.addKeyListener(this);
+}
+
+bool AudioDeviceNotice::keyPressed(const juce::KeyPress& key)
+{
+    // Return on AUDIO SETTINGS opens them (the button takes it first); otherwise both keys mean OK.
+    if (key.isKeyCode(juce::KeyPress::returnKey) || key.isKeyCode(juce::KeyPress::escapeKey))
+    {
+        dismiss();
+        return true;
+    }
+    return false;
+}
+
+bool AudioDeviceNotice::keyPressed(const juce::KeyPress& key, juce::Component*)
+{
+    return isVisible() && keyPressed(key);
 }
 
 void AudioDeviceNotice::changeListenerCallback(juce::ChangeBroadcaster*)
 {
     if (devices.getCurrentAudioDevice() != nullptr)
-        setVisible(false);
+        dismiss();
 }
 
 void AudioDeviceNotice::resized()

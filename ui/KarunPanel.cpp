@@ -131,6 +131,10 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
 
     readout = &own<GlowText>();
     readout->setBounds(enclosing(readoutArea.x, readoutArea.y, readoutArea.w, readoutArea.h));
+    readout->setComponentID(readoutArea.name);
+    readout->setTitle(readoutCaption);
+    readout->setDescription("The limiter's input peak, after its drive and before its soft clip, over its ceiling: "
+                            "the most the limiter has to take off with the soft clip off");
     for (size_t i = 0; i < reductionMeters.size(); ++i)
         reductionMeters[i] = &own<GainReductionMeter>(reductionMeterTable[i]);
 
@@ -554,6 +558,12 @@ juce::String KarunPanel::controlHint(const juce::String& paramId)
 
 void KarunPanel::showValuePopup(juce::Component* control)
 {
+    // The pointer may still rest on the knob whose menu opened the field: nothing covers what is typed.
+    if (valueEntry.isVisible())
+    {
+        hideValuePopup();
+        return;
+    }
     const auto id = parameterIdOf(control);
     if (id.isEmpty())
         return;

@@ -80,7 +80,8 @@ MeterFrame computeMeterFrame(MeterState& state, const PreviewFigures& preview, c
 MeterFrame refreshMeters(MeterState& state, EngineMeters* cells, const PreviewFigures& preview,
                          const EngineParams& params, double nowMs);
 
-// The read-out's text for a limiter drive: "+1.5 dB", "-3.2 dB", "-60.0 dB" at and below the floor.
+// The read-out's text for the limiter's input peak over its ceiling: "+1.5 dB", "-3.2 dB", "-60.0 dB" at and below the
+// floor.
 juce::String limiterDriveText(float drive);
 
 // The widgets a refresh moves; any may be null.

@@ -591,6 +591,7 @@ ValueEntry::ValueEntry()
 
 ValueEntry::~ValueEntry()
 {
+    stopClaiming();
     field.removeListener(this);
 }
 
@@ -601,15 +602,61 @@ void ValueEntry::open(const juce::String& name, const juce::String& text)
     setTitle(name);
     field.setText(text, juce::dontSendNotification);
     setVisible(true);
+    toFront(false);
     repaint();
-    field.grabKeyboardFocus();
-    field.selectAll();
+    // A menu's item runs before the menu has closed: its window may still hold the keyboard, and once
+    // it has gone the window system or the menu may give the focus back to the control it came from.
+    claimUntilMs = juce::Time::getMillisecondCounterHiRes() + kFocusClaimMs;
+    juce::Desktop::getInstance().addFocusChangeListener(this);
+    startTimer(kFocusRetryMs);
+    claimFocus();
+}
+
+void ValueEntry::claimFocus()
+{
+    if (!field.hasKeyboardFocus(false))
+    {
+        field.grabKeyboardFocus();
+        field.selectAll();
+    }
+}
+
+void ValueEntry::stopClaiming()
+{
+    stopTimer();
+    juce::Desktop::getInstance().removeFocusChangeListener(this);
+}
+
+void ValueEntry::globalFocusChanged(juce::Component* focused)
+{
+    if (!isVisible() || juce::Time::getMillisecondCounterHiRes() > claimUntilMs)
+    {
+        stopClaiming();
+        return;
+    }
+    // A press elsewhere is the user's choice; anything else in this window is handed the focus for us.
+    if (focused == nullptr || focused == &field || focused->getTopLevelComponent() != getTopLevelComponent() ||
+        juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        return;
+    claimFocus();
+}
+
+void ValueEntry::timerCallback()
+{
+    if (!isVisible() || juce::Time::getMillisecondCounterHiRes() > claimUntilMs)
+    {
+        stopClaiming();
+        return;
+    }
+    if (!juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        claimFocus();
 }
 
 void ValueEntry::close()
 {
     if (!isVisible())
         return;
+    stopClaiming();
     setVisible(false);
     message.clear();
     if (onClose)

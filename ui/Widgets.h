@@ -203,13 +203,17 @@ private:
 // A small field for typing a parameter's value, in the read-out's look: the name above, the text in
 // the middle, and below it why the last text meant nothing. Return commits, Escape or a click elsewhere
 // cancels.
-class ValueEntry : public juce::Component, private juce::TextEditor::Listener
+class ValueEntry : public juce::Component,
+                   private juce::TextEditor::Listener,
+                   private juce::FocusChangeListener,
+                   private juce::Timer
 {
 public:
     ValueEntry();
     ~ValueEntry() override;
 
-    // Shows the field for `name` with `text` selected, and takes the keyboard focus.
+    // Shows the field for `name` with `text` selected, and takes the keyboard focus. For a moment after
+    // that it takes the focus back from whatever the window system or a closing menu hands it to.
     void open(const juce::String& name, const juce::String& text);
     void close();
     // Shows why the text was refused; the field stays open with its text selected.
@@ -230,8 +234,17 @@ private:
     void textEditorReturnKeyPressed(juce::TextEditor&) override;
     void textEditorEscapeKeyPressed(juce::TextEditor&) override;
     void textEditorFocusLost(juce::TextEditor&) override;
+    void globalFocusChanged(juce::Component* focused) override;
+    void timerCallback() override;
+    void claimFocus();
+    void stopClaiming();
+
+    // How long after opening the field insists on the keyboard, and how often it asks for it meanwhile.
+    static constexpr double kFocusClaimMs = 1000.0;
+    static constexpr int kFocusRetryMs = 40;
 
     juce::TextEditor field;
+    double claimUntilMs = 0.0;
     juce::String nameText;
     juce::String message;
 

@@ -5,7 +5,7 @@
 #   2. SIGINT (Ctrl+C): likewise, and the first run's edit came back on start;
 #   3. SIGKILL a few seconds after the edit: the periodic save has stored it.
 # With no audio device (ALSA is pointed at no configuration), the first run must also say so across the
-# top of the window, and go on working once that is dismissed. It then saves a user preset through the
+# top of the window, in a band above the editor, and go on working once that is dismissed. It then saves a user preset through the
 # keyboard: Escape must cancel the question that saving over it asks, Return must answer it.
 # Usage: standalone-smoke.sh <standalone executable> <karun_settings_state executable>
 set -euo pipefail
@@ -131,19 +131,28 @@ mute1="383 431"
 mute2="806 431"
 mute3="1229 431"
 
-# The no-device notice: a reddish strip over the top of the editor, with OK at its right end.
+# The no-device notice: a reddish strip in a band of its own above the editor (34 pixels high), with OK
+# at its right end; the window gives the band back when it goes.
 pixel_script="$(dirname "$0")/window-pixel.py"
+notice_height=34
 notice_shows() {
     local r g b
-    read -r r g b < <(python3 "$pixel_script" "$window" $((left + 300)) $((top + 17))) || fail "cannot read the window's pixels"
+    read -r r g b < <(python3 "$pixel_script" "$window" $((left + 300)) $((top - notice_height / 2))) ||
+        fail "cannot read the window's pixels"
     [ $((r - b)) -gt 12 ]
 }
 
 start_app
 notice_shows || fail "no notice that no audio device could be opened"
-xdotool mousemove --window "$window" $((left + design_width - 29)) $((top + 17)) click 1
+height_with_notice=$HEIGHT
+# Escape dismisses it as OK does: OK has the keyboard.
+xdotool mousemove --window "$window" $((left + 300)) $((top - notice_height / 2))
+xdotool key --clearmodifiers Escape
 sleep 0.5
-notice_shows && fail "the no-device notice stays after OK"
+eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(X|Y|WIDTH|HEIGHT)=')"
+[ "$HEIGHT" -eq $((height_with_notice - notice_height)) ] ||
+    fail "the no-device notice stays after Escape (window height $HEIGHT, was $height_with_notice)"
+top=$((HEIGHT - design_height - left))
 
 bank="$HOME/.config/DrevikAudio/KARUN/user_presets.xml"
 save_hot_spot="344 179"

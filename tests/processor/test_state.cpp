@@ -233,3 +233,62 @@ TEST_F(ProcessorTest, SwitchesRestoreToTheSavedStepWhereTheExactValueIsMissingOr
         EXPECT_FALSE(processor->apvts.state.getChildWithProperty("id", "l1_mute").hasProperty("hostValue"));
     }
 }
+
+// A deleted user preset's sound keeps its name across a reload, as the display showed it before.
+TEST_F(ProcessorTest, TheNameOfASoundNoLongerStoredSurvivesAReload)
+{
+    set("l1_tune", 61.0f);
+    processor->presets.storeToSlot(4, "DEEP ONE");
+    processor->presets.clearSlot(4);
+    ASSERT_EQ(processor->presets.unstoredName(), "DEEP ONE");
+
+    juce::MemoryBlock blob;
+    processor->getStateInformation(blob);
+    KarunAudioProcessor reopened;
+    reopened.setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+    EXPECT_EQ(reopened.presets.unstoredName(), "DEEP ONE");
+    EXPECT_FALSE(reopened.presets.soundIsEdited()) << "the restored sound is the one the name stands for";
+    EXPECT_NEAR(reopened.apvts.getRawParameterValue("l1_tune")->load(), 61.0f, 1e-4f);
+    EXPECT_FALSE(reopened.apvts.state.hasProperty("unstoredName")) << "the live tree holds parameters only";
+
+    // Saved again from there, and then gone once a preset is chosen.
+    juce::MemoryBlock again;
+    reopened.getStateInformation(again);
+    KarunAudioProcessor third;
+    third.setStateInformation(again.getData(), static_cast<int>(again.getSize()));
+    EXPECT_EQ(third.presets.unstoredName(), "DEEP ONE");
+    third.setCurrentProgram(2);
+    juce::MemoryBlock chosen;
+    third.getStateInformation(chosen);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(chosen.getData(), static_cast<int>(chosen.getSize()));
+    ASSERT_NE(xml, nullptr);
+    EXPECT_FALSE(xml->hasAttribute("unstoredName"));
+    KarunAudioProcessor fourth;
+    fourth.setStateInformation(chosen.getData(), static_cast<int>(chosen.getSize()));
+    EXPECT_EQ(fourth.presets.unstoredName(), "");
+    EXPECT_EQ(fourth.getCurrentProgram(), 2);
+}
+
+TEST_F(ProcessorTest, AStoredNameIsReadAsAPresetNameOrIgnored)
+{
+    struct Case
+    {
+        const char* attribute;
+        const char* expected; // empty: the caption names the program
+    };
+    const Case cases[] = {
+        { "", "" },
+        { "unstoredName=\"\"", "" },
+        { "unstoredName=\"   \"", "" },
+        { "unstoredName=\"my kick\"", "MY KICK" },
+        { "unstoredName=\"&lt;&gt;&amp;\"", "" },
+        { "unstoredName=\"ABCDEFGHIJKLMNOPQRSTUVWXYZ0123\"", "ABCDEFGHIJKLMNOPQRSTUVWX" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto blob = blobFromXml(juce::String("<PARAMETERS presetIndex=\"7\" ") + c.attribute + "/>");
+        processor->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+        EXPECT_EQ(processor->presets.unstoredName(), c.expected) << c.attribute;
+        EXPECT_EQ(processor->getCurrentProgram(), 7) << c.attribute;
+    }
+}

@@ -218,3 +218,40 @@ TEST_F(PanelDisplaysFixture, GainReductionMetersShowThePublishedReductionsOnEach
     panel().timerCallback();
     EXPECT_GT(comp->getShownDb(), 1.0f);
 }
+
+// The read-out under the limit lamp is the limiter's input peak over its ceiling, not the DRIVE knob: it
+// moves dB for dB with DRIVE and against the ceiling, with whatever feeds the limiter, and not with
+// what comes after it. Its caption says so.
+TEST_F(PanelDisplaysFixture, TheReadOutUnderTheLimitLampIsTheLimiterInputPeakOverItsCeiling)
+{
+    auto* readout = child<GlowText>("readout");
+    ASSERT_NE(readout, nullptr);
+    EXPECT_EQ(readout->getTitle(), "PEAK OVER CEILING");
+    const auto shownDb = [&]
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(60)); // past the preview's pacing
+        panel().timerCallback();
+        return readout->text.upToFirstOccurrenceOf(" dB", false, false).getFloatValue();
+    };
+    const float atPreset = shownDb();
+    EXPECT_EQ(readout->text, "+6.8 dB") << "factory 001";
+    EXPECT_NEAR(plainValue("lm_drive"), 2.0f, 1e-4f);
+
+    struct Case
+    {
+        const char* id;
+        float change; // of the parameter, from the preset's value
+        float moveDb; // of the read-out
+    };
+    const Case cases[] = {
+        { "lm_drive", 3.0f, 3.0f }, { "lm_ceiling", -2.0f, 2.0f },  { "cp_makeup", 1.5f, 1.5f },
+        { "master", -6.0f, 0.0f },  { "lm_softclip", -1.0f, 0.0f }, // after the peak is taken
+    };
+    for (const auto& c : cases)
+    {
+        const float before = plainValue(c.id);
+        setPlain(c.id, before + c.change);
+        EXPECT_NEAR(shownDb() - atPreset, c.moveDb, 0.15f) << c.id;
+        setPlain(c.id, before);
+    }
+}

@@ -68,6 +68,14 @@ TEST_F(CaptionTruth, DeletingTheCurrentPresetKeepsItsSoundAndItsNameMarkedNotSto
     EXPECT_EQ(presetCaption(presets()), notStored);
     EXPECT_FALSE(presets().soundIsEdited()) << "the sound is still exactly the deleted preset";
 
+    // Closed and reopened (the app, or a host's project): the display still names the deleted preset.
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+    KarunAudioProcessor reopened;
+    reopened.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_EQ(presetCaption(reopened.presets), notStored);
+    EXPECT_FALSE(reopened.presets.soundIsEdited());
+
     // An edit is an edit away from the deleted preset; moving back clears it.
     setPlain("l1_tune", 50.0f);
     EXPECT_TRUE(presets().soundIsEdited());

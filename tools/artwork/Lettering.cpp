@@ -93,7 +93,7 @@ void drawDisplayAndMeterCaptions(juce::Graphics& g)
             juce::Justification::centred, kLabelColour.withAlpha(0.7f));
     const auto lamp = centreOf("led_lamp");
     labelCentred(g, "LIMIT", lamp.x, lamp.y + 20.0f, kSmallHeight);
-    engrave(g, "LIMITER DRIVE", { readoutArea.x, readoutArea.y - 16.0f, 150.0f, 13.0f }, boldFont(kSmallHeight, 0.14f),
+    engrave(g, readoutCaption, { readoutArea.x, readoutArea.y - 16.0f, 150.0f, 13.0f }, boldFont(kSmallHeight, 0.14f),
             juce::Justification::centredLeft, kLabelColour);
     const auto summed = centreOf("led_summed");
     engrave(g, "LAYERS SUMMED", { summed.x + 10.0f, summed.y - 7.0f, 150.0f, 14.0f }, boldFont(kSmallHeight, 0.14f),

@@ -328,7 +328,7 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
     else if (name == "no-audio")
     {
         scene.devices = std::make_unique<juce::AudioDeviceManager>(); // never opened: no device
-        scene.notice = karun::ui::AudioDeviceNotice::showIfNoDevice(*scene.devices, editor, {});
+        scene.notice = karun::ui::AudioDeviceNotice::createIfNoDevice(*scene.devices, {});
     }
     return nullptr;
 }
@@ -349,6 +349,18 @@ juce::Image withDialogOver(const juce::Image& editorImage, juce::Component& dial
 }
 
 int render(const Options& options, DialogScene& scene);
+
+// The standalone window's content with the notice in its band above the editor.
+juce::Image withNoticeAbove(const juce::Image& editorImage, juce::Component& notice)
+{
+    notice.setBounds(0, 0, editorImage.getWidth(), karun::ui::AudioDeviceNotice::kHeight);
+    notice.setVisible(true);
+    juce::Image composed(juce::Image::ARGB, editorImage.getWidth(), editorImage.getHeight() + notice.getHeight(), true);
+    juce::Graphics g(composed);
+    g.drawImageAt(notice.createComponentSnapshot(notice.getLocalBounds(), true, 1.0f), 0, 0);
+    g.drawImageAt(editorImage, 0, notice.getHeight());
+    return composed;
+}
 
 juce::Component* controlFor(KarunPanel& panel, const juce::String& id)
 {
@@ -460,6 +472,8 @@ int render(const Options& options, DialogScene& scene)
     juce::PopupMenu::dismissAllActiveMenus();
     if (dialogWindow != nullptr)
         image = withDialogOver(image, *dialogWindow, static_cast<float>(options.width) / karun::ui::kDesignWidth);
+    if (scene.notice != nullptr)
+        image = withNoticeAbove(image, *scene.notice);
 
     const auto temp = options.out.getSiblingFile("." + options.out.getFileName() + ".part");
     bool written = false;
