@@ -15,6 +15,7 @@ namespace
 {
 constexpr const char* kPartExtension = ".part";
 constexpr int kMaxNameTries = 100; // temporary names taken before giving up
+constexpr int kNameHexDigits = 8;
 
 juce::String inLowerCase(juce::String reason)
 {
@@ -23,11 +24,15 @@ juce::String inLowerCase(juce::String reason)
 
 juce::File temporaryFileFor(const juce::File& target)
 {
-    const auto hex = juce::String::toHexString(juce::Random::getSystemRandom().nextInt()).paddedLeft('0', 8);
+    const auto hex =
+        juce::String::toHexString(juce::Random::getSystemRandom().nextInt()).paddedLeft('0', kNameHexDigits);
     return target.getSiblingFile("." + target.getFileName() + "-" + hex + kPartExtension);
 }
 
-#if KARUN_POSIX_FILES
+#if defined(KARUN_POSIX_FILES)
+constexpr mode_t kNewFileMode = 0666;     // less the umask, as any new file
+constexpr mode_t kPermissionBits = 07777; // what a replaced file passes on
+
 juce::String reasonFor(int error, const juce::File& target)
 {
     // The C library says "no such file or directory" both for a missing folder and for a folder that
@@ -79,14 +84,14 @@ juce::Result writeThroughTemporary(const juce::File& target, const void* data, s
     for (int tries = 0; fd < 0 && tries < kMaxNameTries; ++tries)
     {
         temporary = temporaryFileFor(target);
-        fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temporary.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, kNewFileMode);
         if (fd < 0 && errno != EEXIST)
             return failure(errno, target);
     }
     if (fd < 0)
         return failure(EEXIST, target);
     if (exists)
-        (void)::fchmod(fd, existing.st_mode & 07777); // a replaced file keeps who may read it
+        (void)::fchmod(fd, existing.st_mode & kPermissionBits); // a replaced file keeps who may read it
 
     int error = writeAll(fd, static_cast<const char*>(data), size);
     if (error == 0 && ::fsync(fd) != 0)
