@@ -132,15 +132,10 @@ juce::File KickExporter::writeDragFile()
 {
     const auto root = dragRootFolder();
     const auto name = kickFileName(currentSoundName(processor.presets));
-    if (const auto made = root.createDirectory(); made.failed())
-    {
-        reportFailure(root.getChildFile(name), juce::Result::fail("the folder could not be created"));
-        return {};
-    }
     const auto folder = root.getNonexistentChildFile(kDragPrefix, "", false);
-    if (const auto made = folder.createDirectory(); made.failed())
+    if (auto made = folder.createDirectory(); made.failed())
     {
-        reportFailure(folder.getChildFile(name), juce::Result::fail("the folder could not be created"));
+        reportFailure(folder.getChildFile(name), juce::Result::fail(made.getErrorMessage().toLowerCase()));
         return {};
     }
     const double rate = dragSampleRate(processor);

@@ -113,23 +113,6 @@ protected:
         pumpMessages();
     }
 
-    // The message box now over the editor: its text, then OK clicked. Empty when there is none.
-    static juce::String answerMessage()
-    {
-        pumpMessages();
-        auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
-        if (box == nullptr || box->getName() != "KARUN")
-            return {};
-        const auto text = box->getDescription().fromFirstOccurrenceOf("KARUN. ", false, false);
-        auto* ok = box->getButton("OK");
-        EXPECT_NE(ok, nullptr);
-        if (ok != nullptr)
-            click(*ok);
-        pumpMessages();
-        EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "the box is gone";
-        return text;
-    }
-
     static juce::File bankFile() { return userBankFile(); }
 
     juce::File scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -191,7 +174,7 @@ TEST_F(FailedWrites, ExportsSayWhichFileFailedAndWhy)
                 chosen.clear();
             }
         }
-        EXPECT_EQ(answerMessage(), c.message);
+        EXPECT_EQ(answerMessageBox(), c.message);
         EXPECT_EQ(fileNamesIn(scratch), before) << "nothing left beside it";
         if (c.target.getParentDirectory() == scratch)
         {
@@ -202,7 +185,7 @@ TEST_F(FailedWrites, ExportsSayWhichFileFailedAndWhy)
     choose("user", kPresetMenuUser, "Export user bank...");
     ASSERT_EQ(chosen.size(), 1u);
     panel().getPresetBrowser().fileChosen(chosen[0].command, bank);
-    EXPECT_EQ(answerMessage(), "");
+    EXPECT_EQ(answerMessageBox(), "");
     EXPECT_TRUE(bank.loadFileAsString().contains("KarunUserBank"));
 }
 
@@ -281,7 +264,7 @@ TEST_F(FailedWrites, ChangesToTheUserBankSayWhatWasNotStored)
             const auto failing = c.failing();
             c.act();
         }
-        EXPECT_EQ(answerMessage(), c.message);
+        EXPECT_EQ(answerMessageBox(), c.message);
         c.expectState();
         EXPECT_EQ(bankFile().loadFileAsString(), bankBefore) << "the previous bank is whole";
         EXPECT_EQ(fileNamesIn(presetFolder()), filesBefore) << "nothing left beside it";

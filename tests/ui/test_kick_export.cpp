@@ -1,6 +1,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "common/FileFailures.h"
 #include "common/TempHome.h"
 #include "ui/KickExport.h"
 #include "ui/Screens.h"
@@ -170,6 +171,25 @@ TEST_F(KickDragTest, APlainClickFiresAndAModifierDragExportsTheKick)
     ASSERT_EQ(dragged.size(), 2u);
     EXPECT_NE(dragged[1][0], dragged[0][0]);
     EXPECT_TRUE(file.existsAsFile());
+}
+
+// A drag whose file cannot be written starts no drag and says where it tried and why.
+TEST_F(KickDragTest, AFailedDragCarriesNothingAndSaysWhy)
+{
+    ASSERT_TRUE(dragRootFolder().createDirectory());
+    {
+        ScopedReadOnlyFolder readOnly(dragRootFolder().getFullPathName().toStdString());
+        gesture(display->dragHandleBounds().getCentre(), {}, { 12.0f, 3.0f });
+    }
+    EXPECT_TRUE(dragged.empty());
+    EXPECT_EQ(answerMessageBox(),
+              "The kick could not be written to " +
+                  dragRootFolder().getChildFile("drag").getChildFile("WAREHOUSE HAMMER.wav").getFullPathName() +
+                  ": permission denied.");
+    EXPECT_EQ(dragRootFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+
+    gesture(display->dragHandleBounds().getCentre(), {}, { 12.0f, 3.0f });
+    EXPECT_EQ(dragged.size(), 1u) << "the next drag, with the folder writable again";
 }
 
 TEST_F(KickDragTest, OldDragFoldersAreRemovedWhenAnEditorOpens)
