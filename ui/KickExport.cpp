@@ -239,7 +239,10 @@ void KickExporter::fileChosen(const juce::File& file, SampleFormat format, doubl
     const auto target = file.hasFileExtension("wav") ? file : file.withFileExtension("wav");
     // The chooser asked before `file` was overwritten; a name it did not show gets no such consent.
     if (target != file && target.exists())
+    {
+        reportFailure(target, juce::Result::fail("a file of that name is there already"));
         return;
+    }
     if (const auto written = writeKickWav(target, renderKickSample(processor.getEngineParams(), rate), rate, format);
         written.failed())
         reportFailure(target, written);

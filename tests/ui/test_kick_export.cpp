@@ -261,6 +261,9 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     ASSERT_TRUE(mine.replaceWithText("not a kick"));
     exporter.fileChosen(temp.folder.getChildFile("mine"), SampleFormat::Int24, 48000.0);
     EXPECT_EQ(mine.loadFileAsString(), "not a kick");
+    EXPECT_EQ(answerMessageBox(),
+              "The kick could not be written to " + mine.getFullPathName() + ": a file of that name is there already.");
     exporter.fileChosen({}, SampleFormat::Int24, 48000.0); // cancelled: nothing happens
+    EXPECT_EQ(answerMessageBox(), "");
     EXPECT_EQ(temp.folder.findChildFiles(juce::File::findFiles, false).size(), 2);
 }
