@@ -1,6 +1,7 @@
 #include "PresetLibrary.h"
 
 #include "presets/EditHistory.h"
+#include "presets/WholeFile.h"
 
 #include "model/FactoryBank.h"
 #include "model/ParamTable.h"
@@ -33,11 +34,6 @@ constexpr int kFirstUserIndex = kNumFactoryPresets;
 constexpr float kEditTolerance = 1e-5f;
 
 using SlotSet = std::bitset<kNumUserSlots>;
-
-juce::File bankFile()
-{
-    return presetFolder().getChildFile(kBankFileName);
-}
 
 std::vector<Preset> emptySlots()
 {
@@ -102,15 +98,21 @@ bool sameSlot(const Preset& a, const Preset& b)
 }
 
 // Keeps a bank file that could not be read next to it before it is replaced; never overwrites
-// an earlier copy.
-bool copyAside(const juce::File& file)
+// an earlier copy, and a copy that fails part way leaves nothing behind.
+juce::Result copyAside(const juce::File& file)
 {
+    juce::MemoryBlock content;
+    if (!file.loadFileAsData(content))
+        return juce::Result::fail("it could not be read to keep a copy");
     const auto folder = file.getParentDirectory();
     const auto stem = kUnreadablePrefix + juce::Time::getCurrentTime().formatted("%Y%m%d-%H%M%S");
     auto copy = folder.getChildFile(stem + ".xml");
     for (int suffix = 2; copy.exists(); ++suffix)
         copy = folder.getChildFile(stem + "-" + juce::String(suffix) + ".xml");
-    return file.copyFileTo(copy);
+    const auto copied = writeWholeFile(copy, content.getData(), content.getSize());
+    if (copied.failed())
+        return juce::Result::fail("its unreadable content could not be kept aside (" + copied.getErrorMessage() + ")");
+    return copied;
 }
 
 // The file name without folder and extension; either slash separates folders.
@@ -131,6 +133,11 @@ juce::File presetFolder()
                             .getChildFile("KARUN");
     folder.createDirectory();
     return folder;
+}
+
+juce::File userBankFile()
+{
+    return presetFolder().getChildFile(kBankFileName);
 }
 
 void addValueAttributes(juce::XmlElement& element, const ParamValues& values)
@@ -281,7 +288,7 @@ ParamValues PresetLibrary::captureValues() const
     return values;
 }
 
-void PresetLibrary::storeToSlot(int slot, const juce::String& name)
+juce::Result PresetLibrary::storeToSlot(int slot, const juce::String& name)
 {
     slot = juce::jlimit(0, kNumUserSlots - 1, slot);
     auto& target = user[static_cast<std::size_t>(slot)];
@@ -292,10 +299,10 @@ void PresetLibrary::storeToSlot(int slot, const juce::String& name)
     nameLiveValues();
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
-    writeBank(changed);
+    return writeBank(changed);
 }
 
-void PresetLibrary::clearSlot(int slot)
+juce::Result PresetLibrary::clearSlot(int slot)
 {
     slot = juce::jlimit(0, kNumUserSlots - 1, slot);
     const int named = current;
@@ -305,8 +312,9 @@ void PresetLibrary::clearSlot(int slot)
         current = 0;
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
-    writeBank(changed);
+    const auto written = writeBank(changed);
     keepNameIfReplaced(named, before);
+    return written;
 }
 
 bool PresetLibrary::isSlotEmpty(int slot) const
@@ -438,7 +446,7 @@ void PresetLibrary::readUserBank(const juce::XmlElement& root)
 
 void PresetLibrary::loadUserBank()
 {
-    const auto file = bankFile();
+    const auto file = userBankFile();
     if (!file.existsAsFile())
         return;
     const auto root = parseXmlFile(file);
@@ -449,7 +457,7 @@ void PresetLibrary::loadUserBank()
     readBankInto(*root, synced, nullptr);
 }
 
-void PresetLibrary::saveUserBank()
+juce::Result PresetLibrary::saveUserBank()
 {
     const int named = current;
     const Preset before = get(named);
@@ -460,13 +468,14 @@ void PresetLibrary::saveUserBank()
         const auto s = static_cast<std::size_t>(slot);
         changed.set(s, !sameSlot(user[s], synced[s]));
     }
-    writeBank(changed);
+    const auto written = writeBank(changed);
     keepNameIfReplaced(named, before);
+    return written;
 }
 
 PresetLibrary::BankFileState PresetLibrary::readBankFile(std::vector<Preset>& slots) const
 {
-    const auto file = bankFile();
+    const auto file = userBankFile();
     if (!file.existsAsFile())
         return BankFileState::Missing;
     const auto root = parseXmlFile(file);
@@ -493,18 +502,20 @@ PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, s
     return state;
 }
 
-void PresetLibrary::writeBank(const SlotSet& changed)
+juce::Result PresetLibrary::writeBank(const SlotSet& changed)
 {
     std::vector<Preset> onDisk;
     const auto state = mergeFromFile(changed, onDisk);
-    const auto file = bankFile();
-    if (state == BankFileState::Unreadable && !copyAside(file))
-        return; // never replace a file that could not be kept
+    const auto file = userBankFile();
+    if (state == BankFileState::Unreadable)
+        if (const auto kept = copyAside(file); kept.failed())
+            return kept; // never replace a file that could not be kept
 
-    // writeTo goes through a temporary file in the same folder and renames it over the bank,
-    // so a failed write leaves the previous file whole.
+    // A failed write leaves the previous file whole; `synced` then says what it holds, so the slots
+    // changed here stay this instance's own until a write succeeds.
     const auto xml = makeUserBankXml();
-    if (xml->writeTo(file))
+    const auto written = writeWholeXmlFile(file, *xml);
+    if (written.wasOk())
     {
         synced = emptySlots();
         readBankInto(*xml, synced, nullptr);
@@ -513,6 +524,7 @@ void PresetLibrary::writeBank(const SlotSet& changed)
     {
         synced = std::move(onDisk);
     }
+    return written;
 }
 
 std::unique_ptr<juce::XmlElement> PresetLibrary::makePresetXml() const
@@ -523,17 +535,17 @@ std::unique_ptr<juce::XmlElement> PresetLibrary::makePresetXml() const
     return root;
 }
 
-bool PresetLibrary::exportPresetFile(const juce::File& file) const
+juce::Result PresetLibrary::exportPresetFile(const juce::File& file) const
 {
-    return makePresetXml()->writeTo(file);
+    return writeWholeXmlFile(file, *makePresetXml());
 }
 
-bool PresetLibrary::exportBankFile(const juce::File& file) const
+juce::Result PresetLibrary::exportBankFile(const juce::File& file) const
 {
-    return makeUserBankXml()->writeTo(file);
+    return writeWholeXmlFile(file, *makeUserBankXml());
 }
 
-int PresetLibrary::importPresetFile(const juce::File& file, int slot)
+int PresetLibrary::importPresetFile(const juce::File& file, int slot, juce::Result* bankWrite)
 {
     const auto root = parseXmlFile(file);
     if (root == nullptr || !isTag(*root, kPresetTag))
@@ -568,13 +580,15 @@ int PresetLibrary::importPresetFile(const juce::File& file, int slot)
 
     SlotSet changed;
     changed.set(static_cast<std::size_t>(slot));
-    writeBank(changed);
+    const auto written = writeBank(changed);
+    if (bankWrite != nullptr)
+        *bankWrite = written;
     keepNameIfReplaced(named, before); // an import without values is not applied
     load(kFirstUserIndex + slot);
     return slot;
 }
 
-bool PresetLibrary::importBankFile(const juce::File& file)
+bool PresetLibrary::importBankFile(const juce::File& file, juce::Result* bankWrite)
 {
     const auto root = parseXmlFile(file);
     if (root == nullptr || !isTag(*root, kBankTag))
@@ -583,7 +597,9 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     const Preset before = get(named);
     SlotSet imported;
     readBankInto(*root, user, &imported);
-    writeBank(imported);
+    const auto written = writeBank(imported);
+    if (bankWrite != nullptr)
+        *bankWrite = written;
     keepNameIfReplaced(named, before);
     return true;
 }

@@ -16,6 +16,8 @@ class EditHistory;
 
 // The per-user folder that holds the user bank; created on demand.
 juce::File presetFolder();
+// The user bank file that every instance shares, in the preset folder.
+juce::File userBankFile();
 
 // "p_" + id attributes, in map order.
 void addValueAttributes(juce::XmlElement& element, const ParamValues& values);
@@ -44,22 +46,31 @@ public:
     void load(int index);
     void loadStep(int delta);
     ParamValues captureValues() const;
-    void storeToSlot(int slot, const juce::String& name);
-    void clearSlot(int slot);
+
+    // Every change to the slots writes the bank file and returns how that went, the reason as its
+    // error message. A write that fails leaves the file as it was and keeps the change in memory, so
+    // that the sound and the menus stay as the user left them; the slots changed here then still
+    // differ from the file, and the next write that succeeds stores them too (unless another instance
+    // has changed the same slot since).
+    juce::Result storeToSlot(int slot, const juce::String& name);
+    juce::Result clearSlot(int slot);
 
     std::unique_ptr<juce::XmlElement> makeUserBankXml() const;
     void readUserBank(const juce::XmlElement& root);
     void loadUserBank();
     // Merges with the file as other instances left it; slots edited here since the last read or
-    // write win. Every save goes this way, and an unreadable file is copied aside before it is replaced.
-    void saveUserBank();
+    // write win. Every save goes this way, and an unreadable file is copied aside before it is replaced;
+    // when the copy fails, the file is left alone and the save fails.
+    juce::Result saveUserBank();
 
     std::unique_ptr<juce::XmlElement> makePresetXml() const;
-    bool exportPresetFile(const juce::File& file) const;
-    bool exportBankFile(const juce::File& file) const;
+    // Whole files or none (writeWholeFile); the error message is the reason.
+    juce::Result exportPresetFile(const juce::File& file) const;
+    juce::Result exportBankFile(const juce::File& file) const;
     // Into `slot` when it is 0..99, else into the lowest empty slot (slot 99 when all are in use).
-    int importPresetFile(const juce::File& file, int slot = -1);
-    bool importBankFile(const juce::File& file);
+    // `bankWrite`, when given, receives how the bank file was written (untouched when the file is no preset).
+    int importPresetFile(const juce::File& file, int slot = -1, juce::Result* bankWrite = nullptr);
+    bool importBankFile(const juce::File& file, juce::Result* bankWrite = nullptr);
     // The occupied slots whose content a bank document would replace with something different.
     std::vector<int> slotsReplacedByBank(const juce::XmlElement& root) const;
 
@@ -109,7 +120,7 @@ private:
     BankFileState mergeFromFile(const SlotSet& keep, std::vector<Preset>& onDisk);
 
     // Read-merge-write: the slots in `changed` are this instance's, the rest follow the file.
-    void writeBank(const SlotSet& changed);
+    juce::Result writeBank(const SlotSet& changed);
 
     // The bank file as this instance last read or wrote it, slot by slot.
     std::vector<Preset> synced;

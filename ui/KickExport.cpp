@@ -1,7 +1,9 @@
 #include "ui/KickExport.h"
 
 #include "model/Preset.h"
+#include "presets/WholeFile.h"
 #include "processor/PluginProcessor.h"
+#include "ui/PresetBrowser.h"
 #include "ui/Screens.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -65,31 +67,27 @@ juce::String currentSoundName(const PresetLibrary& presets)
     return juce::String::fromUTF8(presets.get(p).name.c_str());
 }
 
-bool writeKickWav(const juce::File& target, const OfflineAudio& sample, double rate, SampleFormat format)
+juce::Result writeKickWav(const juce::File& target, const OfflineAudio& sample, double rate, SampleFormat format)
 {
-    if (sample.left.empty() || sample.left.size() != sample.right.size() || target.isDirectory())
-        return false;
-    const auto part = target.getSiblingFile("." + target.getFileName() + ".part");
-    bool ok = false;
+    if (sample.left.empty() || sample.left.size() != sample.right.size())
+        return juce::Result::fail("the kick could not be rendered");
+    // The whole file in memory first (a few MB at most), so that it reaches the disk in one piece.
+    juce::MemoryBlock bytes;
     {
-        auto stream = part.createOutputStream();
-        if (stream == nullptr)
-            return false;
         juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer(wav.createWriterFor(
-            stream.get(), rate, 2, format == SampleFormat::Int24 ? kBitsInt24 : kBitsFloat32, {}, 0));
-        if (writer != nullptr)
+        auto* stream = new juce::MemoryOutputStream(bytes, false);
+        std::unique_ptr<juce::AudioFormatWriter> writer(
+            wav.createWriterFor(stream, rate, 2, format == SampleFormat::Int24 ? kBitsInt24 : kBitsFloat32, {}, 0));
+        if (writer == nullptr)
         {
-            stream.release(); // the writer owns it now
-            const float* channels[] = { sample.left.data(), sample.right.data() };
-            ok = writer->writeFromFloatArrays(channels, 2, static_cast<int>(sample.left.size()));
-            ok = writer->flush() && ok;
+            delete stream;
+            return juce::Result::fail("the sample could not be encoded");
         }
-    }
-    ok = ok && part.moveFileTo(target);
-    if (!ok)
-        part.deleteFile();
-    return ok;
+        const float* channels[] = { sample.left.data(), sample.right.data() };
+        if (!writer->writeFromFloatArrays(channels, 2, static_cast<int>(sample.left.size())))
+            return juce::Result::fail("the sample could not be encoded");
+    } // the writer completes the header and releases the stream here
+    return writeWholeFile(target, bytes.getData(), bytes.getSize());
 }
 
 double dragSampleRate(const KarunAudioProcessor& processor)
@@ -133,16 +131,21 @@ void KickExporter::attachTo(MainDisplay& display)
 juce::File KickExporter::writeDragFile()
 {
     const auto root = dragRootFolder();
-    if (!root.createDirectory())
-        return {};
+    const auto name = kickFileName(currentSoundName(processor.presets));
     const auto folder = root.getNonexistentChildFile(kDragPrefix, "", false);
-    if (!folder.createDirectory())
+    if (auto made = folder.createDirectory(); made.failed())
+    {
+        reportFailure(folder.getChildFile(name), juce::Result::fail(made.getErrorMessage().toLowerCase()));
         return {};
+    }
     const double rate = dragSampleRate(processor);
-    const auto file = folder.getChildFile(kickFileName(currentSoundName(processor.presets)));
-    if (!writeKickWav(file, renderKickSample(processor.getEngineParams(), rate), rate, SampleFormat::Int24))
+    const auto file = folder.getChildFile(name);
+    if (const auto written =
+            writeKickWav(file, renderKickSample(processor.getEngineParams(), rate), rate, SampleFormat::Int24);
+        written.failed())
     {
         folder.deleteRecursively();
+        reportFailure(file, written);
         return {};
     }
     return file;
@@ -236,7 +239,17 @@ void KickExporter::fileChosen(const juce::File& file, SampleFormat format, doubl
     const auto target = file.hasFileExtension("wav") ? file : file.withFileExtension("wav");
     // The chooser asked before `file` was overwritten; a name it did not show gets no such consent.
     if (target != file && target.exists())
+    {
+        reportFailure(target, juce::Result::fail("a file of that name is there already"));
         return;
-    writeKickWav(target, renderKickSample(processor.getEngineParams(), rate), rate, format); // failures are silent
+    }
+    if (const auto written = writeKickWav(target, renderKickSample(processor.getEngineParams(), rate), rate, format);
+        written.failed())
+        reportFailure(target, written);
+}
+
+void KickExporter::reportFailure(const juce::File& file, const juce::Result& result)
+{
+    showEditorMessage(owner, writeFailureMessage("The kick", file, result));
 }
 } // namespace karun::ui

@@ -35,9 +35,9 @@ juce::String kickFileName(const juce::String& presetName);
 // The name of what plays: the current preset's, or a deleted or replaced one's that the sound keeps.
 juce::String currentSoundName(const PresetLibrary& presets);
 
-// One kick sample at `rate` written as a WAV file through a ".part" file beside it, moved into place
-// only when complete: a failed write leaves any file already there untouched.
-bool writeKickWav(const juce::File& target, const OfflineAudio& sample, double rate, SampleFormat format);
+// One kick sample at `rate` written as a WAV file whole or not at all (writeWholeFile): a failed write
+// leaves any file already there untouched. The error message is the reason.
+juce::Result writeKickWav(const juce::File& target, const OfflineAudio& sample, double rate, SampleFormat format);
 
 // The rate a drag renders at: the host's while it runs one, 48 kHz in the standalone and before
 // the host has prepared the processor.
@@ -61,7 +61,8 @@ public:
     // Routes the display's export drags here.
     void attachTo(MainDisplay& display);
 
-    // Renders the current sound and writes it into a fresh drag folder; an empty File on failure.
+    // Renders the current sound and writes it into a fresh drag folder; an empty File on failure,
+    // which is reported.
     juce::File writeDragFile();
     // Starts an external drag of a freshly written file from `source`.
     void startDrag(juce::Component& source);
@@ -70,7 +71,7 @@ public:
     void showExportDialog();
     // What the options box returns: a format and a rate, or nothing when cancelled.
     void optionsChosen(SampleFormat format, double rate);
-    // The chooser's result; an empty file means cancelled.
+    // The chooser's result; an empty file means cancelled. A file that cannot be written is reported.
     void fileChosen(const juce::File& file, SampleFormat format, double rate);
 
     juce::AlertWindow* getOptionsDialog() const { return optionsDialog.getComponent(); }
@@ -83,6 +84,7 @@ public:
 
 private:
     void optionsDialogFinished(int result, juce::AlertWindow& dialog);
+    void reportFailure(const juce::File& file, const juce::Result& result);
 
     KarunAudioProcessor& processor;
     juce::Component& owner;

@@ -348,6 +348,22 @@ juce::String importProblem(int command, const juce::File& file, std::unique_ptr<
     return {};
 }
 
+juce::String writeFailureMessage(const juce::String& what, const juce::File& file, const juce::Result& result)
+{
+    return what + " could not be written to " + file.getFullPathName() + ": " + result.getErrorMessage() + ".";
+}
+
+void showEditorMessage(juce::Component& owner, const juce::String& message,
+                       const std::function<void(const juce::MessageBoxOptions&)>& launcher)
+{
+    const auto options =
+        juce::MessageBoxOptions::makeOptionsOk(juce::MessageBoxIconType::WarningIcon, "KARUN", message, "OK", &owner);
+    if (launcher)
+        launcher(options);
+    else
+        juce::AlertWindow::showAsync(options, static_cast<juce::ModalComponentManager::Callback*>(nullptr));
+}
+
 PresetBrowser::PresetBrowser(PresetLibrary& library, juce::Component& ownerComponent)
     : presets(library), owner(ownerComponent)
 {
@@ -468,8 +484,10 @@ void PresetBrowser::saveDialogFinished(int result, juce::AlertWindow& dialog)
     // storeToSlot sanitises the name, captures the live values, makes the slot current and saves the bank.
     const auto store = [this, slot, name](int)
     {
-        presets.storeToSlot(slot, name);
+        const auto stored = presets.storeToSlot(slot, name);
         presetsChanged();
+        if (stored.failed())
+            showBankWriteFailure(slotTitle(presets, slot), stored);
     };
     if (presets.isSlotEmpty(slot))
     {
@@ -536,10 +554,10 @@ void PresetBrowser::fileChosen(int command, const juce::File& file)
     switch (command)
     {
         case kExportPreset:
-            presets.exportPresetFile(file); // a failed write is not reported
+            showExportFailure("The preset", file, presets.exportPresetFile(file));
             return;
         case kExportBank:
-            presets.exportBankFile(file);
+            showExportFailure("The user bank", file, presets.exportBankFile(file));
             return;
         case kImportPreset:
         case kImportBank:
@@ -595,26 +613,42 @@ void PresetBrowser::fileChosen(int command, const juce::File& file)
 
 void PresetBrowser::importPreset(const juce::File& file, int slot)
 {
-    if (presets.importPresetFile(file, slot) < 0)
-        showImportFailure(file, importProblem(kImportPreset, file));
+    auto stored = juce::Result::ok();
+    const int into = presets.importPresetFile(file, slot, &stored);
     presetsChanged();
+    if (into < 0)
+        showImportFailure(file, importProblem(kImportPreset, file));
+    else if (stored.failed())
+        showBankWriteFailure("The import of " + quoted(file) + " into " + slotTitle(presets, into), stored);
 }
 
 void PresetBrowser::importBank(const juce::File& file)
 {
-    if (!presets.importBankFile(file))
-        showImportFailure(file, importProblem(kImportBank, file));
+    auto stored = juce::Result::ok();
+    const bool imported = presets.importBankFile(file, &stored);
     presetsChanged();
+    if (!imported)
+        showImportFailure(file, importProblem(kImportBank, file));
+    else if (stored.failed())
+        showBankWriteFailure("The import of " + quoted(file), stored);
 }
 
 void PresetBrowser::showMessage(const juce::String& message)
 {
-    const auto options =
-        juce::MessageBoxOptions::makeOptionsOk(juce::MessageBoxIconType::WarningIcon, "KARUN", message, "OK", &owner);
-    if (messageBoxLauncher)
-        messageBoxLauncher(options);
-    else
-        juce::AlertWindow::showAsync(options, static_cast<juce::ModalComponentManager::Callback*>(nullptr));
+    showEditorMessage(owner, message, messageBoxLauncher);
+}
+
+void PresetBrowser::showBankWriteFailure(const juce::String& what, const juce::Result& result)
+{
+    showMessage(what + " was not stored: the user bank could not be written to " + userBankFile().getFullPathName() +
+                " (" + result.getErrorMessage() +
+                ").\nKARUN keeps the change until it is closed, and stores it with the next save that succeeds.");
+}
+
+void PresetBrowser::showExportFailure(const juce::String& what, const juce::File& file, const juce::Result& result)
+{
+    if (result.failed())
+        showMessage(writeFailureMessage(what, file, result));
 }
 
 void PresetBrowser::showImportFailure(const juce::File& file, const juce::String& reason)
@@ -694,8 +728,11 @@ void PresetBrowser::deleteCurrentUserPreset()
           0,
           [this, slot](int)
           {
-              presets.clearSlot(slot);
+              const auto title = slotTitle(presets, slot);
+              const auto cleared = presets.clearSlot(slot);
               presetsChanged();
+              if (cleared.failed())
+                  showBankWriteFailure("The deletion of " + title, cleared);
           } });
 }
 

@@ -72,6 +72,14 @@ FileChooserRequest fileChooserRequest(int command, const PresetLibrary& presets,
 // preset" or "not a KARUN user bank"; empty when it can. `root` receives the document when there is one.
 juce::String importProblem(int command, const juce::File& file, std::unique_ptr<juce::XmlElement>* root = nullptr);
 
+// "<what> could not be written to <full path>: <reason>.", the reason being the result's error message.
+juce::String writeFailureMessage(const juce::String& what, const juce::File& file, const juce::Result& result);
+
+// The editor's message box: a warning titled "KARUN" with one OK button, over `owner` and in its look.
+// `launcher`, when set, receives the box instead of showing it.
+void showEditorMessage(juce::Component& owner, const juce::String& message,
+                       const std::function<void(const juce::MessageBoxOptions&)>& launcher = {});
+
 // The preset section's behaviour behind the panel's hot spots: menus, the save dialog, the file
 // commands and their choosers. Message thread only.
 class PresetBrowser : private juce::Timer
@@ -121,6 +129,9 @@ private:
     void importBank(const juce::File& file);
     void showMessage(const juce::String& message);
     void showImportFailure(const juce::File& file, const juce::String& reason);
+    // After a change to the slots that the bank file did not take; `what` names the change.
+    void showBankWriteFailure(const juce::String& what, const juce::Result& result);
+    void showExportFailure(const juce::String& what, const juce::File& file, const juce::Result& result);
     void saveDialogFinished(int result, juce::AlertWindow& dialog);
     void ask(ConfirmPrompt::Request request);
     void closePrompt();

@@ -79,6 +79,40 @@ inline juce::KeyPress escapeKey()
     return juce::KeyPress(juce::KeyPress::escapeKey);
 }
 
+// The editor's message box now shown (a real window): its text, then its OK button pressed with the
+// mouse. Empty when there is none.
+inline juce::String answerMessageBox()
+{
+    pumpMessages();
+    auto* box = dynamic_cast<juce::AlertWindow*>(juce::Component::getCurrentlyModalComponent());
+    if (box == nullptr || box->getName() != "KARUN")
+        return {};
+    // The window describes itself to screen readers as its title, ". " and its message.
+    const auto text = box->getDescription().fromFirstOccurrenceOf("KARUN. ", false, false);
+    juce::Component* ok = box->getButton("OK");
+    EXPECT_NE(ok, nullptr);
+    if (ok != nullptr)
+    {
+        const auto now = juce::Time::getCurrentTime();
+        const auto at = ok->getLocalBounds().toFloat().getCentre();
+        for (const auto mods : { juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys() })
+        {
+            const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, mods,
+                                     juce::MouseInputSource::defaultPressure,
+                                     juce::MouseInputSource::defaultOrientation,
+                                     juce::MouseInputSource::defaultRotation, juce::MouseInputSource::defaultTiltX,
+                                     juce::MouseInputSource::defaultTiltY, ok, ok, now, at, now, 1, false);
+            if (mods.isLeftButtonDown())
+                ok->mouseDown(e);
+            else
+                ok->mouseUp(e);
+        }
+    }
+    pumpMessages();
+    EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr) << "the box is gone";
+    return text;
+}
+
 // Lets the browser's timer run until it has reaped every folder opener it started.
 inline bool waitUntilReaped(const karun::ui::PresetBrowser& browser, juce::uint32 timeoutMs = 20000)
 {

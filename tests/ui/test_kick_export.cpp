@@ -1,6 +1,7 @@
 #include "PresetBrowserTestSupport.h"
 #include "UiTestSupport.h"
 
+#include "common/FileFailures.h"
 #include "common/TempHome.h"
 #include "ui/KickExport.h"
 #include "ui/Screens.h"
@@ -172,6 +173,25 @@ TEST_F(KickDragTest, APlainClickFiresAndAModifierDragExportsTheKick)
     EXPECT_TRUE(file.existsAsFile());
 }
 
+// A drag whose file cannot be written starts no drag and says where it tried and why.
+TEST_F(KickDragTest, AFailedDragCarriesNothingAndSaysWhy)
+{
+    ASSERT_TRUE(dragRootFolder().createDirectory());
+    {
+        ScopedReadOnlyFolder readOnly(dragRootFolder().getFullPathName().toStdString());
+        gesture(display->dragHandleBounds().getCentre(), {}, { 12.0f, 3.0f });
+    }
+    EXPECT_TRUE(dragged.empty());
+    EXPECT_EQ(answerMessageBox(),
+              "The kick could not be written to " +
+                  dragRootFolder().getChildFile("drag").getChildFile("WAREHOUSE HAMMER.wav").getFullPathName() +
+                  ": permission denied.");
+    EXPECT_EQ(dragRootFolder().getNumberOfChildFiles(juce::File::findFilesAndDirectories), 0);
+
+    gesture(display->dragHandleBounds().getCentre(), {}, { 12.0f, 3.0f });
+    EXPECT_EQ(dragged.size(), 1u) << "the next drag, with the folder writable again";
+}
+
 TEST_F(KickDragTest, OldDragFoldersAreRemovedWhenAnEditorOpens)
 {
     const auto root = dragRootFolder();
@@ -241,6 +261,9 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     ASSERT_TRUE(mine.replaceWithText("not a kick"));
     exporter.fileChosen(temp.folder.getChildFile("mine"), SampleFormat::Int24, 48000.0);
     EXPECT_EQ(mine.loadFileAsString(), "not a kick");
+    EXPECT_EQ(answerMessageBox(),
+              "The kick could not be written to " + mine.getFullPathName() + ": a file of that name is there already.");
     exporter.fileChosen({}, SampleFormat::Int24, 48000.0); // cancelled: nothing happens
+    EXPECT_EQ(answerMessageBox(), "");
     EXPECT_EQ(temp.folder.findChildFiles(juce::File::findFiles, false).size(), 2);
 }
