@@ -14,6 +14,8 @@ const juce::Identifier kPresetIndex { "presetIndex" };
 const juce::Identifier kStateVersion { "stateVersion" };
 // Absent in states saved before the editor's size was kept; loaders that predate it ignore it.
 const juce::Identifier kEditorWidth { "editorWidth" };
+// Absent in states saved before MIDI learn, and where nothing is mapped; loaders that predate it ignore it.
+const juce::Identifier kMidiMap { "midiMap" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -110,6 +112,10 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         state.setProperty(kEditorWidth, width, nullptr);
     else
         state.removeProperty(kEditorWidth, nullptr);
+    if (const auto map = controllerMapText(midiLearn.map()); !map.empty())
+        state.setProperty(kMidiMap, juce::String(map), nullptr);
+    else
+        state.removeProperty(kMidiMap, nullptr);
     // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
     // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
     // gives the host back what it saw. Continuous values are exact in "value" already, and
@@ -140,6 +146,9 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     editorWidth =
         tree.hasProperty(kEditorWidth) ? clampEditorWidth(readIntSafely(tree.getProperty(kEditorWidth).toString())) : 0;
     tree.removeProperty(kEditorWidth, nullptr);
+    // A state from before MIDI learn maps nothing.
+    midiLearn.restore(parseControllerMapText(tree.getProperty(kMidiMap).toString().toStdString()));
+    tree.removeProperty(kMidiMap, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {
