@@ -98,6 +98,11 @@ bool KarunAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
     auto& history = owner.presets.history();
+    if (key == juce::KeyPress(juce::KeyPress::escapeKey) && owner.midiLearn.learningRow() != kNoController)
+    {
+        owner.midiLearn.cancelLearning();
+        return true;
+    }
     if (key == juce::KeyPress('z', command, 0))
     {
         history.undo();
