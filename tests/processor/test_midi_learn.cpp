@@ -114,14 +114,12 @@ TEST_F(MidiLearnTest, ALearnedControllerMovesItsParameterOverTheWholeRange)
     }
 }
 
-TEST_F(MidiLearnTest, TheHostHearsEachControllerAsAGestureAndTheHistoryDoesNot)
+TEST_F(MidiLearnTest, TheHostHearsEachControllerAsAGesture)
 {
     map("od_drive", 74);
-    const auto steps = processor->presets.history().undoCount();
     HostLog host(param("od_drive"));
     playAndUpdate({ { 74, 0 }, { 74, 127 } }); // one block: the latest value counts
     EXPECT_EQ(host.entries, (std::vector<std::string> { "begin", "value " + std::to_string(1.0f), "end" }));
-    EXPECT_EQ(processor->presets.history().undoCount(), steps);
 
     // Another controller, or the same number as a channel mode message, moves nothing.
     host.entries.clear();

@@ -1,6 +1,7 @@
 #include "ControlTestSupport.h"
 
 #include "model/ParamTable.h"
+#include "presets/EditHistory.h"
 
 #include <functional>
 
@@ -172,12 +173,14 @@ TEST_F(MidiLearnMenu, LearnFromTheMenuThenAControllerMovesTheKnobAndForgetUnmaps
     EXPECT_EQ(std::vector<std::string>(mapped.end() - 2, mapped.end()),
               (std::vector<std::string> { "MIDI Learn", "Forget CC 74" }));
 
-    // The host and the knob follow the controller.
+    // The host and the knob follow the controller; the undo history does not.
     log->take();
+    const auto steps = processor->presets.history().undoCount();
     playController(74, 127);
     ASSERT_TRUE(runUntil([&] { return juce::exactlyEqual(plainValue("l1_tune"), 90.0f); }));
     EXPECT_DOUBLE_EQ(knob("l1_tune").getValue(), 90.0);
     EXPECT_EQ(log->take(), GestureLog::oneEdit("l1_tune"));
+    EXPECT_EQ(processor->presets.history().undoCount(), steps);
 
     ASSERT_TRUE(choose("l1_tune", "Forget CC 74"));
     EXPECT_EQ(learn().controllerOf(tune), kNoController);
@@ -240,4 +243,33 @@ TEST_F(MidiLearnMenu, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
     host.offersMenus = false;
     const auto plain = menuTexts(panel().buildControlMenu(knob("l1_tune")));
     EXPECT_EQ(plain.back(), "MIDI Learn");
+}
+
+// A controller that moves a knob while the user drags it leaves the drag one whole step.
+TEST_F(MidiLearnMenu, AControllerDuringADragLeavesTheDragOneStep)
+{
+    processor->prepareToPlay(48000.0, 256);
+    ASSERT_TRUE(choose("l1_decay", "MIDI Learn"));
+    playController(20, 0);
+    ASSERT_TRUE(runUntil([&] { return learn().controllerOf(paramIndex("l1_decay")) == 20; }));
+    setPlainValue(parameter("l1_decay"), 0.55f);
+    const float before = parameter("l1_decay").getValue();
+    const auto steps = processor->presets.history().undoCount();
+
+    auto& k = knob("l1_decay");
+    const auto left = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier);
+    k.mouseDown(mouseEventFor(k, centreOf(k), left));
+    k.mouseDrag(mouseEventFor(k, centreOf(k) + juce::Point<float>(0.0f, -10.0f), left, true));
+    playController(20, 127);
+    ASSERT_TRUE(runUntil([&] { return juce::exactlyEqual(plainValue("l1_decay"), 2.5f); }));
+    k.mouseDrag(mouseEventFor(k, centreOf(k) + juce::Point<float>(0.0f, 30.0f), left, true));
+    k.mouseUp(mouseEventFor(k, centreOf(k) + juce::Point<float>(0.0f, 30.0f), {}, true));
+    const float dragged = parameter("l1_decay").getValue();
+
+    auto& history = processor->presets.history();
+    EXPECT_EQ(history.undoCount(), steps + 1);
+    history.undo();
+    EXPECT_FLOAT_EQ(parameter("l1_decay").getValue(), before);
+    history.redo();
+    EXPECT_FLOAT_EQ(parameter("l1_decay").getValue(), dragged) << "the step ends where the drag did";
 }
