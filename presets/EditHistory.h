@@ -16,7 +16,7 @@ namespace karun
 {
 class PresetLibrary;
 
-// The editor's undo history: parameter edits and preset loads, message thread only.
+// The editor's undo history: parameter edits, preset loads and MIDI mapping changes, message thread only.
 //
 // An edit is what happens between a parameter's begin and end of gesture; gestures that overlap in time
 // (several parameters in one drag) make one step. Only the plug-in's own code starts gestures: a host's

@@ -75,6 +75,8 @@ KarunAudioProcessorEditor::~KarunAudioProcessorEditor()
 {
     // A drag cut short by closing the window never ends its gesture.
     owner.presets.history().closeEdit();
+    // Nothing would show any more that the next controller is about to be mapped.
+    owner.midiLearn.cancelLearning();
     // Only a size chosen here: opening at a project's own size leaves the user's default alone.
     if (getWidth() != openedWidth)
         writeEditorWidthSetting(clampEditorWidth(getWidth()));

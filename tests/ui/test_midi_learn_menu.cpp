@@ -74,7 +74,8 @@ protected:
     {
         juce::PopupMenu::dismissAllActiveMenus();
         deliverQueuedMessages();
-        editor->setHostContext(nullptr);
+        if (editor != nullptr)
+            editor->setHostContext(nullptr);
         ControlFixture::TearDown();
     }
 
@@ -220,6 +221,10 @@ TEST_F(MidiLearnMenu, EscapeOrChoosingLearningAgainCancels)
     EXPECT_EQ(learn().learningRow(), paramIndex("l1_ptime"));
     const auto mute = menuOf("l1_mute");
     EXPECT_EQ(std::count(mute.begin(), mute.end(), "Learning..."), 0);
+
+    // Closing the editor stops listening: nothing would show it any more.
+    editor.reset();
+    EXPECT_EQ(learn().learningRow(), kNoController);
 }
 
 TEST_F(MidiLearnMenu, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
