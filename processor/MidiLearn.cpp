@@ -120,7 +120,6 @@ void MidiLearn::update()
     auto next = map();
     next[static_cast<std::size_t>(row)] = static_cast<std::int8_t>(controller);
     change(next);
-    runTimerWhileNeeded();
 }
 
 void MidiLearn::runTimerWhileNeeded()
