@@ -67,7 +67,9 @@ private:
     };
 };
 
-class MidiLearnMenu : public ControlFixture
+// Real menus on the display: a menu closes when another program's window takes the focus, so these run
+// on their own (Focused).
+class MidiLearnMenuFocused : public ControlFixture
 {
 protected:
     void TearDown() override
@@ -157,7 +159,7 @@ protected:
 };
 } // namespace
 
-TEST_F(MidiLearnMenu, LearnFromTheMenuThenAControllerMovesTheKnobAndForgetUnmapsIt)
+TEST_F(MidiLearnMenuFocused, LearnFromTheMenuThenAControllerMovesTheKnobAndForgetUnmapsIt)
 {
     processor->prepareToPlay(48000.0, 256);
     const int tune = paramIndex("l1_tune");
@@ -195,7 +197,7 @@ TEST_F(MidiLearnMenu, LearnFromTheMenuThenAControllerMovesTheKnobAndForgetUnmaps
     EXPECT_EQ(learn().controllerOf(tune), 74);
 }
 
-TEST_F(MidiLearnMenu, EscapeOrChoosingLearningAgainCancels)
+TEST_F(MidiLearnMenuFocused, EscapeOrChoosingLearningAgainCancels)
 {
     ASSERT_TRUE(choose("l1_mute", "MIDI Learn"));
     EXPECT_EQ(learn().learningRow(), paramIndex("l1_mute"));
@@ -227,7 +229,7 @@ TEST_F(MidiLearnMenu, EscapeOrChoosingLearningAgainCancels)
     EXPECT_EQ(learn().learningRow(), kNoController);
 }
 
-TEST_F(MidiLearnMenu, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
+TEST_F(MidiLearnMenuFocused, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
 {
     FakeHostContext host;
     editor->setHostContext(&host);
@@ -251,7 +253,7 @@ TEST_F(MidiLearnMenu, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
 }
 
 // A controller that moves a knob while the user drags it leaves the drag one whole step.
-TEST_F(MidiLearnMenu, AControllerDuringADragLeavesTheDragOneStep)
+TEST_F(MidiLearnMenuFocused, AControllerDuringADragLeavesTheDragOneStep)
 {
     processor->prepareToPlay(48000.0, 256);
     ASSERT_TRUE(choose("l1_decay", "MIDI Learn"));
