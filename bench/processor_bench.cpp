@@ -228,4 +228,30 @@ void snapshot_per_block(benchmark::State& state)
     }
 }
 BENCHMARK(snapshot_per_block)->Unit(benchmark::kNanosecond);
+
+// The audio callback at 48 kHz / 512 with every parameter following one of 16 controllers and
+// range(0) controller messages in each block: what MIDI learn adds to a silent block, with the values
+// still waiting for the message thread, so the block plays them itself.
+void processor_block_with_controllers(benchmark::State& state)
+{
+    constexpr int kBlock = 512;
+    constexpr int kControllers = 16;
+    KarunAudioProcessor processor;
+    processor.prepareToPlay(48000.0, kBlock);
+    auto map = emptyControllerMap();
+    for (std::size_t row = 0; row < map.size(); ++row)
+        map[row] = static_cast<std::int8_t>(row % kControllers);
+    processor.midiLearn.restore(map);
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    int value = 0;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < state.range(0); ++i)
+            midi.addEvent(juce::MidiMessage::controllerEvent(1, i % kControllers, ++value % 128), i);
+        processor.processBlock(buffer, midi);
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+}
+BENCHMARK(processor_block_with_controllers)->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
 } // namespace

@@ -55,8 +55,9 @@ void EditHistory::parameterGestureChanged(int parameterIndex, bool gestureIsStar
         return;
     }
 
-    // An end closes a gesture the history saw begin, whatever happens meanwhile.
-    if (touch == edit.end() || !touch->open)
+    // An end closes a gesture the history saw begin, whatever happens meanwhile; one made while ignoring
+    // belongs to a begin that was ignored too (a controller moving a knob the user is dragging).
+    if (touch == edit.end() || !touch->open || ignoring.load() > 0)
         return;
     touch->open = false;
     if (--openGestures == 0)
@@ -122,9 +123,22 @@ void EditHistory::recordLoad(const std::function<void()>& load)
     push(std::move(step));
 }
 
+void EditHistory::recordMapping(const ControllerMap& before, const ControllerMap& after)
+{
+    closeEdit();
+    if (before == after)
+        return;
+    Step step;
+    step.mapBefore = before;
+    step.mapAfter = after;
+    push(std::move(step));
+}
+
 void EditHistory::replay(const Step& step, bool forward)
 {
     const Ignore ignore(*this);
+    if (const auto& map = forward ? step.mapAfter : step.mapBefore; map.has_value() && replayMap)
+        replayMap(*map);
     for (const auto& change : step.changes)
     {
         auto* param = params[change.row];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/ControllerMap.h"
 #include "presets/CaptionState.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -15,7 +16,7 @@ namespace karun
 {
 class PresetLibrary;
 
-// The editor's undo history: parameter edits and preset loads, message thread only.
+// The editor's undo history: parameter edits, preset loads and MIDI mapping changes, message thread only.
 //
 // An edit is what happens between a parameter's begin and end of gesture; gestures that overlap in time
 // (several parameters in one drag) make one step. Only the plug-in's own code starts gestures: a host's
@@ -52,6 +53,10 @@ public:
     // Runs `load`, which chooses a preset, as one step restoring every value and the caption.
     void recordLoad(const std::function<void()>& load);
 
+    // A change of the MIDI controller map, as one step; undo and redo hand the map to `replayMap`.
+    void recordMapping(const ControllerMap& before, const ControllerMap& after);
+    std::function<void(const ControllerMap&)> replayMap;
+
     // Keeps gestures out of the history while it lives. Counted atomically: a host's program change may
     // write a preset on another thread.
     class Ignore
@@ -79,6 +84,8 @@ private:
         std::vector<Change> changes;
         std::optional<CaptionState> captionBefore; // preset loads only
         std::optional<CaptionState> captionAfter;
+        std::optional<ControllerMap> mapBefore; // mapping changes only
+        std::optional<ControllerMap> mapAfter;
     };
 
     // A gesture of the edit in progress.

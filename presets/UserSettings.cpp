@@ -8,18 +8,58 @@ namespace karun
 namespace
 {
 constexpr const char* kSettingsFileName = "user_settings.xml";
+constexpr const char* kUnreadablePrefix = "user_settings.unreadable-";
 constexpr const char* kSettingsTag = "KarunSettings";
 constexpr const char* kEditorWidthAttribute = "editorWidth";
+constexpr const char* kMidiMapAttribute = "midiMap";
 
-std::unique_ptr<juce::XmlElement> readSettings()
+enum class FileState
+{
+    Missing,
+    Unreadable,
+    Readable
+};
+
+std::unique_ptr<juce::XmlElement> readSettings(FileState* state = nullptr)
 {
     const auto file = userSettingsFile();
-    if (!file.existsAsFile())
-        return {};
-    auto root = parseXmlFileSafely(file);
-    if (root == nullptr || !root->getTagName().equalsIgnoreCase(kSettingsTag))
-        return {};
+    auto result = FileState::Missing;
+    std::unique_ptr<juce::XmlElement> root;
+    if (file.existsAsFile())
+    {
+        root = parseXmlFileSafely(file);
+        if (root == nullptr || !root->getTagName().equalsIgnoreCase(kSettingsTag))
+            root.reset();
+        result = root != nullptr ? FileState::Readable : FileState::Unreadable;
+    }
+    if (state != nullptr)
+        *state = result;
     return root;
+}
+
+// Keeps a file that could not be read next to it; never overwrites an earlier copy.
+bool copyAside(const juce::File& file)
+{
+    const auto folder = file.getParentDirectory();
+    const auto stem = kUnreadablePrefix + juce::Time::getCurrentTime().formatted("%Y%m%d-%H%M%S");
+    auto copy = folder.getChildFile(stem + ".xml");
+    for (int suffix = 2; copy.exists(); ++suffix)
+        copy = folder.getChildFile(stem + "-" + juce::String(suffix) + ".xml");
+    return file.copyFileTo(copy);
+}
+
+template <typename Change>
+bool writeSettings(Change&& change)
+{
+    auto state = FileState::Missing;
+    auto root = readSettings(&state);
+    if (state == FileState::Unreadable && !copyAside(userSettingsFile()))
+        return false;
+    if (root == nullptr)
+        root = std::make_unique<juce::XmlElement>(kSettingsTag);
+    change(*root);
+    // writeTo replaces the file through a temporary one, so a failed write leaves the old file whole.
+    return root->writeTo(userSettingsFile());
 }
 } // namespace
 
@@ -36,13 +76,29 @@ std::optional<int> readEditorWidthSetting()
     return readIntSafely(root->getStringAttribute(kEditorWidthAttribute));
 }
 
-void writeEditorWidthSetting(int width)
+bool writeEditorWidthSetting(int width)
 {
-    auto root = readSettings();
+    return writeSettings([width](juce::XmlElement& root) { root.setAttribute(kEditorWidthAttribute, width); });
+}
+
+ControllerMap readControllerMapSetting()
+{
+    const auto root = readSettings();
     if (root == nullptr)
-        root = std::make_unique<juce::XmlElement>(kSettingsTag);
-    root->setAttribute(kEditorWidthAttribute, width);
-    // writeTo replaces the file through a temporary one, so a failed write leaves the old file whole.
-    root->writeTo(userSettingsFile());
+        return emptyControllerMap();
+    return parseControllerMapText(root->getStringAttribute(kMidiMapAttribute).toStdString());
+}
+
+bool writeControllerMapSetting(const ControllerMap& map)
+{
+    const auto text = juce::String(controllerMapText(map));
+    return writeSettings(
+        [&text](juce::XmlElement& root)
+        {
+            if (text.isEmpty())
+                root.removeAttribute(kMidiMapAttribute);
+            else
+                root.setAttribute(kMidiMapAttribute, text);
+        });
 }
 } // namespace karun

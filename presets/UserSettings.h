@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/ControllerMap.h"
+
 #include <juce_core/juce_core.h>
 
 #include <optional>
@@ -13,6 +15,12 @@ juce::File userSettingsFile();
 // Not clamped: the caller applies its own limits to what may come from anywhere.
 std::optional<int> readEditorWidthSetting();
 
-// Keeps every other entry of the file; a failed write is ignored.
-void writeEditorWidthSetting(int width);
+// Keeps every other entry of the file. A damaged file is copied aside before it is replaced (and kept
+// as it is when it cannot be); false when nothing was written.
+bool writeEditorWidthSetting(int width);
+
+// The MIDI controller map last made by the user; empty when the file or the entry is missing or unreadable.
+ControllerMap readControllerMapSetting();
+// As writeEditorWidthSetting.
+bool writeControllerMapSetting(const ControllerMap& map);
 } // namespace karun

@@ -14,10 +14,13 @@ constexpr double kMaxTimelineSamples = 4.0e18; // a position in seconds beyond t
 
 KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts), midiLearn(apvts, presets.history())
 {
     for (size_t row = 0; row < rawParams.size(); ++row)
+    {
         rawParams[row] = apvts.getRawParameterValue(kParamTable[row].id);
+        tableParams[row] = apvts.getParameter(kParamTable[row].id);
+    }
     engine.meters = &meters;
     presets.apply(0);
 }
@@ -62,8 +65,9 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 
     TriggerEvent events[kMaxEventsPerBlock];
     const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
+    readControllers(midi, midiLearn.routing);
 
-    const EngineParams params = getEngineParams();
+    const EngineParams params = blockParams();
     buffer.clear();
     followHostTimeline();
 
@@ -116,6 +120,17 @@ int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int 
         events[count++] = { offset, data[1] };
     }
     return count;
+}
+
+void KarunAudioProcessor::readControllers(const juce::MidiBuffer& midi, ControllerRouting& routing)
+{
+    constexpr juce::uint8 kControllerStatus = 0xb0;
+    for (const auto metadata : midi)
+    {
+        const auto* data = metadata.data;
+        if (metadata.numBytes >= 3 && (data[0] & 0xf0) == kControllerStatus)
+            routing.controllerMoved(data[1], data[2]);
+    }
 }
 
 double KarunAudioProcessor::getTailLengthSeconds() const

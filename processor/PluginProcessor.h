@@ -4,6 +4,7 @@
 #include "engine/KickEngine.h"
 #include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
+#include "processor/MidiLearn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -55,12 +56,16 @@ public:
     // The block's trigger events: the editor's trigger first, then note-ons with a non-zero
     // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
     static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger, TriggerEvent* events);
+    // Hands every controller message of the block to the MIDI learn routing, in buffer order.
+    static void readControllers(const juce::MidiBuffer& midi, ControllerRouting& routing);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     // The tree's parameter object for one table row.
     static std::unique_ptr<juce::RangedAudioParameter> createParameter(const ParamSpec& paramRow);
 
     juce::AudioProcessorValueTreeState apvts;
     PresetLibrary presets;
+    // After the library, whose history holds its steps.
+    MidiLearn midiLearn;
     EngineMeters meters;
     std::atomic<bool> triggerPending { false };
     // The editor's width as last shown, carried in the state so that a project reopens at its size;
@@ -69,12 +74,15 @@ public:
 
 private:
     void followHostTimeline();
+    // The block's record: the tree's values, and a controller's value that has not reached its parameter yet.
+    EngineParams blockParams() const;
     // Tells the processor's listeners (the wrapper) every parameter's current value.
     void announceParameterValues();
 
     KickEngine engine;
     // The tree's raw value of every table row, by row.
     std::array<std::atomic<float>*, kNumParams> rawParams {};
+    std::array<juce::RangedAudioParameter*, kNumParams> tableParams {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };

@@ -17,6 +17,8 @@ const juce::Identifier kEditorWidth { "editorWidth" };
 // The name the preset display keeps for a sound whose preset was deleted or replaced; absent otherwise.
 // Loaders that predate it ignore it and name the program instead.
 const juce::Identifier kUnstoredName { "unstoredName" };
+// Absent in states saved before MIDI learn, and where nothing is mapped; loaders that predate it ignore it.
+const juce::Identifier kMidiMap { "midiMap" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -117,6 +119,10 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         state.setProperty(kUnstoredName, unstored, nullptr);
     else
         state.removeProperty(kUnstoredName, nullptr);
+    if (const auto map = controllerMapText(midiLearn.map()); !map.empty())
+        state.setProperty(kMidiMap, juce::String(map), nullptr);
+    else
+        state.removeProperty(kMidiMap, nullptr);
     // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
     // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
     // gives the host back what it saw. Continuous values are exact in "value" already, and
@@ -149,6 +155,9 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     tree.removeProperty(kEditorWidth, nullptr);
     const auto unstoredName = tree.getProperty(kUnstoredName).toString();
     tree.removeProperty(kUnstoredName, nullptr);
+    // A state from before MIDI learn maps nothing.
+    midiLearn.restore(parseControllerMapText(tree.getProperty(kMidiMap).toString().toStdString()));
+    tree.removeProperty(kMidiMap, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {

@@ -640,6 +640,40 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
                          if (self != nullptr && at != nullptr)
                              self->openValueEntry(paramId, *at);
                      });
+    addMidiLearnItems(menu, paramId);
+}
+
+void KarunPanel::addMidiLearnItems(juce::PopupMenu& menu, const juce::String& paramId)
+{
+    const int row = findParamIndex(paramId.toRawUTF8());
+    if (row < 0)
+        return;
+    // The processor outlives every editor, so the items may hold on to it.
+    auto& learn = processor.midiLearn;
+    if (learn.learningRow() == row)
+        menu.addItem("Learning...", true, true, [&learn] { learn.cancelLearning(); });
+    else
+        menu.addItem("MIDI Learn", true, false, [&learn, row] { learn.learn(row); });
+    if (const int controller = learn.controllerOf(row); controller != kNoController)
+        menu.addItem("Forget CC " + juce::String(controller), true, false, [&learn, row] { learn.forget(row); });
+}
+
+void KarunPanel::addHostItems(juce::PopupMenu& menu, const juce::String& paramId)
+{
+    auto* editor = findParentComponentOfClass<juce::AudioProcessorEditor>();
+    auto* host = editor != nullptr ? editor->getHostContext() : nullptr;
+    auto* parameter = processor.apvts.getParameter(paramId);
+    if (host == nullptr || parameter == nullptr)
+        return;
+    const auto hostMenu = host->getContextMenuForParameter(parameter);
+    if (hostMenu == nullptr)
+        return;
+    const auto items = hostMenu->getEquivalentPopupMenu();
+    if (items.getNumItems() == 0)
+        return;
+    menu.addSeparator();
+    for (juce::PopupMenu::MenuItemIterator it(items); it.next();)
+        menu.addItem(it.getItem());
 }
 
 juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
@@ -655,6 +689,7 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
         menu.addSeparator();
         addParameterSection(menu, time, control, true);
     }
+    addHostItems(menu, id);
     return menu;
 }
 

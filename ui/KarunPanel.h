@@ -68,8 +68,8 @@ public:
     static constexpr double kHintDelayMs = 600.0;
 
     // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
-    // typed entry, a choice's names; a pitch-envelope knob adds its layer's pitch time, which has no
-    // knob of its own. Empty for anything else.
+    // typed entry, a choice's names, MIDI learn; a pitch-envelope knob adds its layer's pitch time, which
+    // has no knob of its own; then the host's own items. Empty for anything else.
     juce::PopupMenu buildControlMenu(juce::Component& control);
     // Shows that menu at the control; inside `parent` when given (off-screen pictures), else in a window.
     void showControlMenu(juce::Component& control, juce::Component* parent = nullptr);
@@ -101,6 +101,10 @@ private:
     void setParameterAsGesture(const juce::String& paramId, float plainValue);
     void addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
                              bool typedEntry);
+    // "MIDI Learn" ("Learning..." while it listens, chosen again it stops) and "Forget CC n" once mapped.
+    void addMidiLearnItems(juce::PopupMenu& menu, const juce::String& paramId);
+    // What the host offers for the parameter (its automation, its own MIDI learn), when it offers anything.
+    void addHostItems(juce::PopupMenu& menu, const juce::String& paramId);
     juce::String parameterIdOf(juce::Component* control) const;
 
     KarunAudioProcessor& processor;

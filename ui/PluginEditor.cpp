@@ -75,6 +75,8 @@ KarunAudioProcessorEditor::~KarunAudioProcessorEditor()
 {
     // A drag cut short by closing the window never ends its gesture.
     owner.presets.history().closeEdit();
+    // Nothing would show any more that the next controller is about to be mapped.
+    owner.midiLearn.cancelLearning();
     // Only a size chosen here: opening at a project's own size leaves the user's default alone.
     if (getWidth() != openedWidth)
         writeEditorWidthSetting(clampEditorWidth(getWidth()));
@@ -98,6 +100,11 @@ bool KarunAudioProcessorEditor::keyPressed(const juce::KeyPress& key)
     const auto command = juce::ModifierKeys::commandModifier;
     const auto shift = juce::ModifierKeys::shiftModifier;
     auto& history = owner.presets.history();
+    if (key == juce::KeyPress(juce::KeyPress::escapeKey) && owner.midiLearn.learningRow() != kNoController)
+    {
+        owner.midiLearn.cancelLearning();
+        return true;
+    }
     if (key == juce::KeyPress('z', command, 0))
     {
         history.undo();

@@ -29,7 +29,8 @@ public:
 
     void paint(juce::Graphics& g) override;
     void resized() override;
-    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); other keys go to the host. Keys reach
+    // Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo (Cmd on macOS); Escape stops a MIDI learn that is
+    // listening; other keys go to the host. Keys reach
     // the editor from whichever of its controls holds the focus, which a click on the panel gives one.
     bool keyPressed(const juce::KeyPress& key) override;
 
