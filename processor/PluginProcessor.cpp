@@ -59,6 +59,8 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
+    // Audio from the restored state has played: a program call from here on is the user's.
+    restoredProgram.store(kNoRestoredProgram, std::memory_order_relaxed);
 
     TriggerEvent events[kMaxEventsPerBlock];
     const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
@@ -160,7 +162,21 @@ int KarunAudioProcessor::getCurrentProgram()
 
 void KarunAudioProcessor::setCurrentProgram(int index)
 {
+    // The program the restore just named, with nothing changed since: the host announcing the
+    // session's program before playing it (Ardour sends it around the state). Applying it would
+    // throw away the session's edits, or play whatever that user slot holds on disk today.
+    const int restored = restoredProgram.exchange(kNoRestoredProgram);
+    if (restored != kNoRestoredProgram && restored == juce::jlimit(0, kNumPrograms - 1, index) && soundIsAsRestored())
+        return;
     presets.apply(index);
+}
+
+bool KarunAudioProcessor::soundIsAsRestored() const
+{
+    for (size_t row = 0; row < rawParams.size(); ++row)
+        if (!juce::exactlyEqual(rawParams[row]->load(), restoredValues[row].load()))
+            return false;
+    return true;
 }
 
 const juce::String KarunAudioProcessor::getProgramName(int index)

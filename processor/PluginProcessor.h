@@ -69,12 +69,23 @@ public:
 
 private:
     void followHostTimeline();
+    // Whether every parameter still holds the value the last state restore left.
+    bool soundIsAsRestored() const;
     // Tells the processor's listeners (the wrapper) every parameter's current value.
     void announceParameterValues();
 
     KickEngine engine;
     // The tree's raw value of every table row, by row.
     std::array<std::atomic<float>*, kNumParams> rawParams {};
+
+    // The program a state restore named, until the host's next program call or the first block
+    // rendered after it (kNoRestoredProgram then), and the raw values the restore left. Hosts
+    // announce the session's program around the restore; that announcement must not replace the
+    // restored sound with the preset's values of today. Restore and program calls may come on
+    // different host threads, the block's reset on the audio thread.
+    static constexpr int kNoRestoredProgram = -1;
+    std::atomic<int> restoredProgram { kNoRestoredProgram };
+    std::array<std::atomic<float>, kNumParams> restoredValues {};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };

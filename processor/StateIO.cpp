@@ -150,5 +150,9 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.restoreCurrent(index);
+
+    for (size_t row = 0; row < rawParams.size(); ++row)
+        restoredValues[row] = rawParams[row]->load();
+    restoredProgram = presets.current.load();
 }
 } // namespace karun
