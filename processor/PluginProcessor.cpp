@@ -17,7 +17,10 @@ KarunAudioProcessor::KarunAudioProcessor()
       apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts)
 {
     for (size_t row = 0; row < rawParams.size(); ++row)
+    {
         rawParams[row] = apvts.getRawParameterValue(kParamTable[row].id);
+        tableParams[row] = apvts.getParameter(kParamTable[row].id);
+    }
     engine.meters = &meters;
     presets.apply(0);
 }
@@ -59,8 +62,7 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
-    // Audio from the restored state has played: a program call from here on is the user's.
-    restoredProgram.store(kNoRestoredProgram, std::memory_order_relaxed);
+    settleRestoredState();
 
     TriggerEvent events[kMaxEventsPerBlock];
     const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
@@ -75,6 +77,29 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
                       params, events, count, nullptr);
 
     midi.clear();
+}
+
+void KarunAudioProcessor::settleRestoredState()
+{
+    if (echoesPending.exchange(false))
+    {
+        // Only a row the host set back to exactly what the program call reported: anything else
+        // is the host's own since the restore.
+        for (size_t row = 0; row < tableParams.size(); ++row)
+        {
+            auto* param = tableParams[row];
+            if (param == nullptr)
+                continue;
+            const float now = param->getValue();
+            const float restored = restoredValues[row].load();
+            if (juce::exactlyEqual(now, reportedValues[row].load()) && !juce::exactlyEqual(now, restored))
+                param->setValueNotifyingHost(restored);
+        }
+    }
+    // Audio from the restored state plays from here: a program call from now on is the user's, and
+    // what the host had queued has arrived.
+    programReported.store(false, std::memory_order_relaxed);
+    restoredProgram.store(kNoRestoredProgram, std::memory_order_relaxed);
 }
 
 void KarunAudioProcessor::followHostTimeline()
@@ -165,16 +190,25 @@ void KarunAudioProcessor::setCurrentProgram(int index)
     // The program the restore just named, with nothing changed since: the host announcing the
     // session's program before playing it (Ardour sends it around the state). Applying it would
     // throw away the session's edits, or play whatever that user slot holds on disk today.
+    const int program = juce::jlimit(0, kNumPrograms - 1, index);
     const int restored = restoredProgram.exchange(kNoRestoredProgram);
-    if (restored != kNoRestoredProgram && restored == juce::jlimit(0, kNumPrograms - 1, index) && soundIsAsRestored())
+    if (restored != kNoRestoredProgram && restored == program && soundIsAsRestored())
+        return;
+    // An empty user slot changes nothing, so it reports nothing either.
+    if (program >= kNumFactoryPresets && presets.isSlotEmpty(program - kNumFactoryPresets))
         return;
     presets.apply(index);
+    for (size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row])
+            reportedValues[row] = param->getValue();
+    programReported = true;
 }
 
 bool KarunAudioProcessor::soundIsAsRestored() const
 {
-    for (size_t row = 0; row < rawParams.size(); ++row)
-        if (!juce::exactlyEqual(rawParams[row]->load(), restoredValues[row].load()))
+    for (size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row];
+            param != nullptr && !juce::exactlyEqual(param->getValue(), restoredValues[row].load()))
             return false;
     return true;
 }

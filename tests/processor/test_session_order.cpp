@@ -4,6 +4,9 @@
 
 #include "ProcessorFixture.h"
 
+#include "common/AllocationCounter.h"
+
+#include <map>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -62,6 +65,9 @@ struct OrderCase
 {
     const char* name;
     const char* steps; // P: the host's program call, S: the state restore
+    // The host queues what the plug-in reports during a program call for its next block, which
+    // comes after the steps (Ardour).
+    bool queuesReports;
 };
 
 const SessionCase kSessions[] = {
@@ -72,11 +78,55 @@ const SessionCase kSessions[] = {
 };
 
 const OrderCase kOrders[] = {
-    { "ProgramThenState", "PS" },
-    { "StateThenProgram", "SP" },
-    { "ProgramStateProgramState", "PSPS" },
-    { "StateProgramStateProgram", "SPSP" },
+    { "ProgramThenState", "PS", false },
+    { "StateThenProgram", "SP", false },
+    { "ProgramStateProgramState", "PSPS", false },
+    { "StateProgramStateProgram", "SPSP", false },
+    { "ProgramThenStateReportsQueued", "PS", true },
+    { "StateThenProgramReportsQueued", "SP", true },
+    { "ProgramStateProgramStateReportsQueued", "PSPS", true },
+    { "StateProgramStateProgramReportsQueued", "SPSP", true },
 };
+
+// What the processor reports to its wrapper, by parameter index.
+struct Reports : juce::AudioProcessorListener
+{
+    void audioProcessorParameterChanged(juce::AudioProcessor*, int index, float value) override
+    {
+        values[index] = value;
+    }
+    void audioProcessorChanged(juce::AudioProcessor*, const ChangeDetails&) override {}
+
+    std::map<int, float> values;
+};
+
+// The steps of `order` on a reopened processor; returns what its program calls reported.
+std::map<int, float> runSteps(KarunAudioProcessor& p, const char* steps, int program, const juce::MemoryBlock& state)
+{
+    Reports reports;
+    for (const char* step = steps; *step != '\0'; ++step)
+    {
+        if (*step == 'P')
+        {
+            // The VST3 wrapper passes on what the processor reports outside a restore only.
+            p.addListener(&reports);
+            p.setCurrentProgram(program);
+            p.removeListener(&reports);
+        }
+        else
+        {
+            p.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+        }
+    }
+    return reports.values;
+}
+
+// Sets every reported value again, as the host's next block does.
+void deliver(KarunAudioProcessor& p, const std::map<int, float>& reported)
+{
+    for (const auto& [index, value] : reported)
+        p.getParameters()[index]->setValueNotifyingHost(value);
+}
 
 void PrintTo(const SessionCase& c, std::ostream* os)
 {
@@ -142,17 +192,14 @@ TEST_P(SessionOrderTest, ReopensWithTheSavedSoundAndProgram)
     }
 
     KarunAudioProcessor reopened;
-    for (const char* step = order.steps; *step != '\0'; ++step)
-    {
-        if (*step == 'P')
-            reopened.setCurrentProgram(session.program);
-        else
-            reopened.setStateInformation(state.getData(), static_cast<int>(state.getSize()));
-    }
+    const auto reported = runSteps(reopened, order.steps, session.program, state);
+    if (order.queuesReports)
+        deliver(reopened, reported);
 
+    const auto sound = renderKick(reopened);
     EXPECT_EQ(reopened.getCurrentProgram(), session.program);
     EXPECT_EQ(hostValues(reopened), savedValues);
-    EXPECT_EQ(renderKick(reopened), savedSound);
+    EXPECT_TRUE(sound == savedSound) << "the reopened session sounds different";
 }
 
 INSTANTIATE_TEST_SUITE_P(Orders, SessionOrderTest,
@@ -207,4 +254,35 @@ TEST_F(ProcessorTest, ProgramCallsAfterARestoreLoadThePresetOnceTheSessionIsUnde
         EXPECT_EQ(hostValues(reopened), expected) << c.what;
         EXPECT_EQ(reopened.getCurrentProgram(), c.program) << c.what;
     }
+}
+
+// The block that puts the restored values back over what the host handed back allocates nothing;
+// a value the host set to anything else since the restore is the host's and stays.
+TEST_F(ProcessorTest, RestoredValuesReturnOverQueuedReportsWithoutAllocating)
+{
+    processor->setCurrentProgram(kFactoryProgram);
+    set("l1_tune", 61.0f);
+    set("od_drive", 0.1f);
+    juce::MemoryBlock state;
+    processor->getStateInformation(state);
+
+    KarunAudioProcessor reopened;
+    reopened.prepareToPlay(kRate, kBlock);
+    auto reported = runSteps(reopened, "PS", kFactoryProgram, state);
+    const int driveIndex = findParamIndex("od_drive");
+    ASSERT_TRUE(reported.count(driveIndex) == 1);
+    reported[driveIndex] = 0.6f; // automation of the host's own, not a report
+    deliver(reopened, reported);
+
+    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::MidiBuffer midi;
+    long allocations = 0;
+    {
+        AllocationCounter counter;
+        reopened.processBlock(buffer, midi);
+        allocations = counter.count();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_NEAR(reopened.apvts.getRawParameterValue("l1_tune")->load(), 61.0f, 1e-3f);
+    EXPECT_EQ(reopened.apvts.getParameter("od_drive")->getValue(), 0.6f);
 }
