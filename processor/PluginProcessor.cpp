@@ -62,6 +62,7 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
 {
     juce::ScopedNoDenormals noDenormals;
     const int n = buffer.getNumSamples();
+    settleRestoredState();
 
     TriggerEvent events[kMaxEventsPerBlock];
     const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
@@ -77,6 +78,29 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
                       params, events, count, nullptr);
 
     midi.clear();
+}
+
+void KarunAudioProcessor::settleRestoredState()
+{
+    if (echoesPending.exchange(false))
+    {
+        // Only a row the host set back to exactly what the program call reported: anything else
+        // is the host's own since the restore.
+        for (size_t row = 0; row < tableParams.size(); ++row)
+        {
+            auto* param = tableParams[row];
+            if (param == nullptr)
+                continue;
+            const float now = param->getValue();
+            const float restored = restoredValues[row].load();
+            if (juce::exactlyEqual(now, reportedValues[row].load()) && !juce::exactlyEqual(now, restored))
+                param->setValueNotifyingHost(restored);
+        }
+    }
+    // Audio from the restored state plays from here: a program call from now on is the user's, and
+    // what the host had queued has arrived.
+    programReported.store(false, std::memory_order_relaxed);
+    restoredProgram.store(kNoRestoredProgram, std::memory_order_relaxed);
 }
 
 void KarunAudioProcessor::followHostTimeline()
@@ -175,7 +199,30 @@ int KarunAudioProcessor::getCurrentProgram()
 
 void KarunAudioProcessor::setCurrentProgram(int index)
 {
+    // The program the restore just named, with nothing changed since: the host announcing the
+    // session's program before playing it (Ardour sends it around the state). Applying it would
+    // throw away the session's edits, or play whatever that user slot holds on disk today.
+    const int program = juce::jlimit(0, kNumPrograms - 1, index);
+    const int restored = restoredProgram.exchange(kNoRestoredProgram);
+    if (restored != kNoRestoredProgram && restored == program && soundIsAsRestored())
+        return;
+    // An empty user slot changes nothing, so it reports nothing either.
+    if (program >= kNumFactoryPresets && presets.isSlotEmpty(program - kNumFactoryPresets))
+        return;
     presets.apply(index);
+    for (size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row])
+            reportedValues[row] = param->getValue();
+    programReported = true;
+}
+
+bool KarunAudioProcessor::soundIsAsRestored() const
+{
+    for (size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row];
+            param != nullptr && !juce::exactlyEqual(param->getValue(), restoredValues[row].load()))
+            return false;
+    return true;
 }
 
 const juce::String KarunAudioProcessor::getProgramName(int index)

@@ -76,13 +76,36 @@ private:
     void followHostTimeline();
     // The block's record: the tree's values, and a controller's value that has not reached its parameter yet.
     EngineParams blockParams() const;
+    // Whether every parameter still holds the value the last state restore left.
+    bool soundIsAsRestored() const;
+    // The start of a block: undoes what a host handed back of the program call before the last
+    // restore, and ends the time in which a program call may be the host's announcement.
+    void settleRestoredState();
     // Tells the processor's listeners (the wrapper) every parameter's current value.
     void announceParameterValues();
 
     KickEngine engine;
     // The tree's raw value of every table row, by row.
     std::array<std::atomic<float>*, kNumParams> rawParams {};
+    // The tree's parameter object of every table row, by row (nullptr where the tree lacks it).
     std::array<juce::RangedAudioParameter*, kNumParams> tableParams {};
+
+    // Hosts announce the session's program around the state restore (Ardour: before it). Neither the
+    // announcement nor what it leaves behind may replace the restored sound with the preset's values
+    // of today. Restore and program calls may come on different host threads, the resets below on
+    // the audio thread.
+    //
+    // The program the last restore named, until the host's next program call or the first block
+    // rendered after it (kNoRestoredProgram then), and every row's normalised value the restore left.
+    static constexpr int kNoRestoredProgram = -1;
+    std::atomic<int> restoredProgram { kNoRestoredProgram };
+    std::array<std::atomic<float>, kNumParams> restoredValues {};
+    // A host program call since the last block, and the normalised values it reported to the host.
+    // A host that queues reported values for its next block (Ardour) hands them back after a restore
+    // that followed; that block puts the restored values back (echoesPending).
+    std::atomic<bool> programReported { false };
+    std::array<std::atomic<float>, kNumParams> reportedValues {};
+    std::atomic<bool> echoesPending { false };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(KarunAudioProcessor)
 };

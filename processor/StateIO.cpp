@@ -168,5 +168,13 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.restoreCurrent(index, unstoredName);
+
+    for (size_t row = 0; row < tableParams.size(); ++row)
+        if (const auto* param = tableParams[row])
+            restoredValues[row] = param->getValue();
+    restoredProgram = presets.current.load();
+    // What the host was told of a program call just before is still on its way back.
+    if (programReported)
+        echoesPending = true;
 }
 } // namespace karun

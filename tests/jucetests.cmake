@@ -24,3 +24,17 @@ endif()
 
 # Validator, standalone smoke, fuzz replays, stress, soak and bank-safety checks.
 include(${CMAKE_SOURCE_DIR}/tests/conformance.cmake)
+
+# The built VST3 bundle through JUCE's own VST3 hosting, as a host loads and drives it.
+juce_add_console_app(karun_vst3_tests PRODUCT_NAME "karun_vst3_tests")
+file(GLOB KARUN_VST3_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/vst3/*.cpp)
+target_sources(karun_vst3_tests PRIVATE ${KARUN_VST3_TEST_SOURCES})
+target_compile_definitions(karun_vst3_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=0 JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_USE_CURL=0 JUCE_WEB_BROWSER=0
+    KARUN_VST3_BINARY_DIR="$<TARGET_FILE_DIR:KARUN_VST3>")
+target_link_libraries(karun_vst3_tests PRIVATE
+    juce::juce_audio_processors karun_test_support GTest::gtest GTest::gtest_main
+    juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
+set_target_properties(karun_vst3_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+add_dependencies(karun_vst3_tests KARUN_VST3)
+gtest_discover_tests(karun_vst3_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "vst3.")
