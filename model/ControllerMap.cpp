@@ -154,15 +154,22 @@ void ControllerRouting::controllerMoved(int controller, int value)
         {
             if ((bits & 1u) == 0)
                 continue;
-            const auto row = static_cast<std::size_t>(word * 64 + bit);
-            const float target = controllerTarget(kParamTable[row], value);
-            postedValue[row] = target;
-            ++postedSequence[row];
-            movedValue[row].store(target, std::memory_order_release);
-            movedSequence[row].store(postedSequence[row], std::memory_order_release);
-            movedRows[static_cast<std::size_t>(word)].fetch_or(std::uint64_t { 1 } << bit, std::memory_order_release);
+            const int row = word * 64 + bit;
+            postValue(row, controllerTarget(kParamTable[static_cast<std::size_t>(row)], value));
         }
     }
+}
+
+void ControllerRouting::postValue(int row, float normalised)
+{
+    if (row < 0 || row >= kNumParams)
+        return;
+    const auto r = static_cast<std::size_t>(row);
+    postedValue[r] = normalised;
+    ++postedSequence[r];
+    movedValue[r].store(normalised, std::memory_order_release);
+    movedSequence[r].store(postedSequence[r], std::memory_order_release);
+    movedRows[r / 64].fetch_or(std::uint64_t { 1 } << (r % 64), std::memory_order_release);
 }
 
 bool ControllerRouting::pendingValue(int row, float& normalised) const

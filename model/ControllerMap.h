@@ -59,6 +59,8 @@ public:
 
     // Audio thread.
     void controllerMoved(int controller, int value);
+    // A value for `row` that the audio thread decided on itself, handed over like a controller's.
+    void postValue(int row, float normalised);
     // The value the row plays while its last controller value has not reached the parameter yet.
     bool pendingValue(int row, float& normalised) const;
 

@@ -95,6 +95,23 @@ void MidiLearn::publish(const ControllerMap& next)
     routing.publish(next);
 }
 
+void MidiLearn::expectHandedOverValues()
+{
+    // A second of ticks: the first block after a restore comes within it wherever audio runs.
+    constexpr int kTicks = 1000 / kUpdateIntervalMs;
+    auto start = [self = juce::WeakReference<MidiLearn>(this)]
+    {
+        if (self == nullptr)
+            return;
+        self->handOverTicks = kTicks;
+        self->runTimerWhileNeeded();
+    };
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        start();
+    else
+        juce::MessageManager::callAsync(start);
+}
+
 void MidiLearn::update()
 {
     routing.takeMoved(
@@ -110,6 +127,8 @@ void MidiLearn::update()
             param->endChangeGesture();
         });
 
+    if (handOverTicks > 0 && --handOverTicks == 0)
+        runTimerWhileNeeded();
     if (listening == kNoController)
         return;
     const int controller = routing.takeLearned();
@@ -126,7 +145,7 @@ void MidiLearn::runTimerWhileNeeded()
 {
     if (!juce::MessageManager::existsAndIsCurrentThread())
         return;
-    if (listening != kNoController || hasAnyController(map()))
+    if (listening != kNoController || handOverTicks > 0 || hasAnyController(map()))
     {
         if (!isTimerRunning())
             startTimer(kUpdateIntervalMs);

@@ -41,6 +41,10 @@ public:
     // A map from a state or the settings file: no step, no write. Ends any learning.
     void restore(const ControllerMap& next);
 
+    // Any thread but the audio thread: the audio thread is about to hand values over through `routing`
+    // without a controller (see KarunAudioProcessor::settleRestoredState); the timer runs a while for them.
+    void expectHandedOverValues();
+
     // The timer's work, public for tests that drive it: sets moved parameters, completes a learning.
     void update();
 
@@ -60,6 +64,7 @@ private:
     mutable std::mutex mapLock; // host threads save and restore states; never the audio thread
     ControllerMap current = emptyControllerMap();
     int listening = kNoController; // message thread
+    int handOverTicks = 0;          // message thread: ticks the timer still runs for handed-over values
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(MidiLearn)
 };

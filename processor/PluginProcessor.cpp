@@ -93,8 +93,9 @@ void KarunAudioProcessor::settleRestoredState()
                 continue;
             const float now = param->getValue();
             const float restored = restoredValues[row].load();
+            // Handed to the message thread, which tells the host; the engine plays it from this block.
             if (juce::exactlyEqual(now, reportedValues[row].load()) && !juce::exactlyEqual(now, restored))
-                param->setValueNotifyingHost(restored);
+                midiLearn.routing.postValue(static_cast<int>(row), restored);
         }
     }
     // Audio from the restored state plays from here: a program call from now on is the user's, and

@@ -175,6 +175,9 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     restoredProgram = presets.current.load();
     // What the host was told of a program call just before is still on its way back.
     if (programReported)
+    {
         echoesPending = true;
+        midiLearn.expectHandedOverValues();
+    }
 }
 } // namespace karun

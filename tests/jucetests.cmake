@@ -37,4 +37,4 @@ target_link_libraries(karun_vst3_tests PRIVATE
     juce::juce_recommended_config_flags juce::juce_recommended_warning_flags)
 set_target_properties(karun_vst3_tests PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(karun_vst3_tests KARUN_VST3)
-gtest_discover_tests(karun_vst3_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "vst3.")
+gtest_discover_tests(karun_vst3_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60 TEST_PREFIX "vst3." NO_PRETTY_VALUES)

@@ -197,6 +197,8 @@ TEST_P(SessionOrderTest, ReopensWithTheSavedSoundAndProgram)
         deliver(reopened, reported);
 
     const auto sound = renderKick(reopened);
+    // The audio thread hands what it put back to the message thread, whose timer tells the host.
+    reopened.midiLearn.update();
     EXPECT_EQ(reopened.getCurrentProgram(), session.program);
     EXPECT_EQ(hostValues(reopened), savedValues);
     EXPECT_TRUE(sound == savedSound) << "the reopened session sounds different";

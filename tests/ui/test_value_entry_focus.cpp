@@ -77,7 +77,8 @@ TEST_F(TypedEntryOnScreen, TheFieldTakesTheKeysOpenedFromARealMenuWhicheverWayTh
 {
     const MenuCase cases[] = {
         { "l1_tune", { juce::KeyPress::downKey, juce::KeyPress::downKey }, "l1_tune", "60", 60.0f },
-        { "l1_penv", { juce::KeyPress::upKey }, "l1_ptime", "90", 90.0f }, // the pitch time, last in the menu
+        // The pitch time's section closes the menu: its "Type a value..." comes just before its "MIDI Learn".
+        { "l1_penv", { juce::KeyPress::upKey, juce::KeyPress::upKey }, "l1_ptime", "90", 90.0f },
     };
     for (const auto& c : cases)
     {
