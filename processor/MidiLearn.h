@@ -64,7 +64,7 @@ private:
     mutable std::mutex mapLock; // host threads save and restore states; never the audio thread
     ControllerMap current = emptyControllerMap();
     int listening = kNoController; // message thread
-    int handOverTicks = 0;          // message thread: ticks the timer still runs for handed-over values
+    int handOverTicks = 0;         // message thread: ticks the timer still runs for handed-over values
 
     JUCE_DECLARE_WEAK_REFERENCEABLE(MidiLearn)
 };
