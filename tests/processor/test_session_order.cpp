@@ -285,6 +285,9 @@ TEST_F(ProcessorTest, RestoredValuesReturnOverQueuedReportsWithoutAllocating)
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0);
+    // The engine plays it from this block (the order table's renders); the message thread's timer then
+    // sets the parameter, which the host hears.
+    reopened.midiLearn.update();
     EXPECT_NEAR(reopened.apvts.getRawParameterValue("l1_tune")->load(), 61.0f, 1e-3f);
     EXPECT_EQ(reopened.apvts.getParameter("od_drive")->getValue(), 0.6f);
 }
