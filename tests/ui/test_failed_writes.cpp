@@ -34,7 +34,8 @@ bool isSelectable(const juce::PopupMenu::Item& item)
     return item.isEnabled && !item.isSectionHeader && (item.itemID != 0 || hasSubMenu);
 }
 
-class FailedWrites : public EditorFixture
+// Real menus close when another test process takes the display's focus: the suite runs on its own.
+class FailedWritesFocused : public EditorFixture
 {
 protected:
     void SetUp() override
@@ -125,7 +126,7 @@ using Failing = std::function<std::shared_ptr<void>()>;
 } // namespace
 
 // Each export names the file it could not write and why; what was there stays, and no part is left.
-TEST_F(FailedWrites, ExportsSayWhichFileFailedAndWhy)
+TEST_F(FailedWritesFocused, ExportsSayWhichFileFailedAndWhy)
 {
     const auto readOnlyScratch = [&]
     { return std::make_shared<ScopedReadOnlyFolder>(scratch.getFullPathName().toStdString()); };
@@ -191,7 +192,7 @@ TEST_F(FailedWrites, ExportsSayWhichFileFailedAndWhy)
 
 // A save, a deletion or an import whose bank file cannot be written says what was not stored, where and
 // why; the sound and the slots stay as the user left them, and the bank file as it was.
-TEST_F(FailedWrites, ChangesToTheUserBankSayWhatWasNotStored)
+TEST_F(FailedWritesFocused, ChangesToTheUserBankSayWhatWasNotStored)
 {
     const auto readOnlyPresets = []
     { return std::make_shared<ScopedReadOnlyFolder>(presetFolder().getFullPathName().toStdString()); };
