@@ -128,6 +128,11 @@ inline constexpr ParamSpec kRows[] = {
     { "lm_softclip", "Limiter Soft Clip", B, 0.0f, 1.0f, 1.0f, 1.0f, VF::Plain, nullptr },
 
     { "master", "Master Output", F, -24.0f, 6.0f, -1.0f, 1.0f, VF::Decibels, nullptr },
+
+    // Added after the first release: appended so that every host index and stored file keeps its
+    // meaning. At 0 every velocity plays the full-velocity kick.
+    { "vel_level", "Velocity", F, 0.0f, 1.0f, 0.0f, 1.0f, VF::Percent, nullptr },
+    { "vel_punch", "Velocity Punch", F, 0.0f, 1.0f, 0.0f, 1.0f, VF::Percent, nullptr },
 };
 
 template <std::size_t N, std::size_t... I>
