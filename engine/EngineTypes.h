@@ -66,8 +66,8 @@ struct EngineParams
 
 struct TriggerEvent
 {
-    int32_t offset = 0; // sample index within the block
-    int32_t note = 36;  // MIDI note number
+    int32_t offset = 0;     // sample index within the block
+    int32_t note = 36;      // MIDI note number
     int32_t velocity = 127; // MIDI velocity 1..127; 127 plays the kick as its parameters set it
 };
 

@@ -20,7 +20,7 @@ constexpr float kSweepLoss = 0.5f;
 struct Shape
 {
     float layerGain[3] = { 1.0f, 1.0f, 1.0f }; // L1, L2, L3 volume factors
-    float sweepScale = 1.0f;                     // factor of the L1 and L2 pitch-envelope depths
+    float sweepScale = 1.0f;                   // factor of the L1 and L2 pitch-envelope depths
 };
 
 inline float fraction(int32_t v)

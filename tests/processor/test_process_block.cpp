@@ -45,7 +45,8 @@ TEST(TriggerEvents, CollectsNoteOnsAsTheCallbackDoes)
     cases.push_back({ "negative position", noteOns({ { -5, 100 } }), 512, false, { { 0, 40, 100 } } });
     cases.push_back({ "velocity zero", noteOns({ { 10, 0 } }), 512, false, {} });
     cases.push_back({ "only note-ons, any channel", mixed, 512, false, { { 6, 61, 1 } } });
-    cases.push_back({ "editor trigger comes first", noteOns({ { 8, 90 } }), 64, true, { { 0, 36, 127 }, { 8, 40, 90 } } });
+    cases.push_back(
+        { "editor trigger comes first", noteOns({ { 8, 90 } }), 64, true, { { 0, 36, 127 }, { 8, 40, 90 } } });
     cases.push_back({ "zero-sample block", noteOns({ { 0, 90 } }), 0, false, { { 0, 40, 90 } } });
 
     for (auto& c : cases)
