@@ -37,13 +37,14 @@ constexpr int kMenuMinimumWidth = 200;
 
 // Knobs and switches interleave in stacking order: each layer's seven knobs and then its mute and
 // solo; the od, rb, bc and st knobs and then the two clip switches; EQ, compressor and limiter knobs
-// and then the limiter's clip switch; the master knob and then the fixed-note lever.
+// and then the limiter's clip switch; the master knob and then the fixed-note lever; the two velocity
+// knobs beside the lever.
 struct CreationRun
 {
     int knobs;
     int switches;
 };
-constexpr CreationRun kCreationRuns[] = { { 7, 2 }, { 7, 2 }, { 7, 2 }, { 16, 2 }, { 12, 1 }, { 1, 1 } };
+constexpr CreationRun kCreationRuns[] = { { 7, 2 }, { 7, 2 }, { 7, 2 }, { 16, 2 }, { 12, 1 }, { 1, 1 }, { 2, 0 } };
 
 constexpr int sumRuns(int CreationRun::*field)
 {
