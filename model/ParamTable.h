@@ -144,6 +144,11 @@ constexpr std::array<ParamSpec, N> toArray(const ParamSpec (&rows)[N], std::inde
 
 constexpr int kNumParams = static_cast<int>(std::size(detail::kRows));
 
+// Rows from this index on came after the first release: a state, preset or bank file without one
+// was written before it existed, so it reads as the row's default.
+constexpr int kFirstReleaseParams = 62;
+static_assert(kFirstReleaseParams <= kNumParams);
+
 inline constexpr std::array<ParamSpec, kNumParams> kParamTable =
     detail::toArray(detail::kRows, std::make_index_sequence<kNumParams>());
 
