@@ -1,5 +1,6 @@
 #include "ui/KarunPanel.h"
 
+#include "model/NoteName.h"
 #include "model/ParamFormat.h"
 #include "model/ParamHints.h"
 #include "model/ParamTable.h"
@@ -568,7 +569,7 @@ void KarunPanel::showValuePopup(juce::Component* control)
         return;
 
     valuePopup.nameText = parameter->getName(kPopupNameChars).toUpperCase();
-    valuePopup.valueText = parameter->getCurrentValueAsText();
+    valuePopup.valueText = valueTextOf(id);
     valuePopup.hintText = hintDue ? controlHint(id) : juce::String();
     valuePopup.setBounds(hintDue ? hintPopupBounds(control->getBounds()) : valuePopupBounds(control->getBounds()));
     valuePopup.setVisible(true);
@@ -604,7 +605,7 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
     const float defaultPlain = range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue()));
 
     menu.addSectionHeader(parameter->getName(kPopupNameChars).toUpperCase());
-    menu.addItem("Value: " + parameter->getCurrentValueAsText(), false, false, nullptr);
+    menu.addItem("Value: " + valueTextOf(paramId), false, false, nullptr);
     menu.addItem("Range: " + parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0), false, false, nullptr);
     menu.addItem("Default: " + parameter->getText(parameter->getDefaultValue(), 0), false, false, nullptr);
     menu.addItem("Reset to default", true, false,
@@ -633,6 +634,36 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
                      });
 }
 
+juce::String KarunPanel::valueTextOf(const juce::String& paramId) const
+{
+    auto* parameter = processor.apvts.getParameter(paramId);
+    if (parameter == nullptr)
+        return {};
+    auto text = parameter->getCurrentValueAsText();
+    const auto* row = rowOf(paramId);
+    if (row == nullptr || !tunesByNote(*row))
+        return text;
+    if (const auto note = nearestNote(static_cast<double>(processor.apvts.getRawParameterValue(paramId)->load())))
+        text << "  " << juce::String(noteNameText(*note));
+    return text;
+}
+
+void KarunPanel::addNoteItems(juce::PopupMenu& menu, const juce::String& paramId)
+{
+    const auto* row = rowOf(paramId);
+    if (row == nullptr || !tunesByNote(*row))
+        return;
+    const float current = processor.apvts.getRawParameterValue(paramId)->load();
+    const auto target = nearestNoteFrequency(static_cast<double>(current), row->min, row->max);
+    const juce::Component::SafePointer<KarunPanel> self(this);
+    menu.addItem("Tune to nearest note", target.has_value(), false,
+                 [self, paramId, hz = static_cast<float>(target.value_or(0.0))]
+                 {
+                     if (self != nullptr)
+                         self->setParameterAsGesture(paramId, hz);
+                 });
+}
+
 juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
 {
     juce::PopupMenu menu;
@@ -641,6 +672,8 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
         return menu;
     const bool isKnob = paramIdByControl.count(&control) != 0;
     addParameterSection(menu, id, control, isKnob);
+    if (isKnob)
+        addNoteItems(menu, id);
     if (const auto time = pitchTimeOf(id); isKnob && time.isNotEmpty())
     {
         menu.addSeparator();

@@ -101,6 +101,10 @@ private:
     void setParameterAsGesture(const juce::String& paramId, float plainValue);
     void addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
                              bool typedEntry);
+    // "Tune to nearest note" on the rows a kick is tuned by; nothing on others.
+    void addNoteItems(juce::PopupMenu& menu, const juce::String& paramId);
+    // The parameter's value text, with the nearest note beside it on the rows a kick is tuned by.
+    juce::String valueTextOf(const juce::String& paramId) const;
     juce::String parameterIdOf(juce::Component* control) const;
 
     KarunAudioProcessor& processor;
