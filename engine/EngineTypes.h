@@ -60,12 +60,15 @@ struct EngineParams
     float lmDrive = 3.0f;
     bool lmSoftclip = true;
     float master = -1.0f;
+    float velLevel = 0.0f; // 0..1, how much a soft note is quieter
+    float velPunch = 0.0f; // 0..1, how much a soft note loses its attack
 };
 
 struct TriggerEvent
 {
-    int32_t offset = 0; // sample index within the block
-    int32_t note = 36;  // MIDI note number
+    int32_t offset = 0;     // sample index within the block
+    int32_t note = 36;      // MIDI note number
+    int32_t velocity = 127; // MIDI velocity 1..127; 127 plays the kick as its parameters set it
 };
 
 // Optional per-layer outputs of one render (each pointer may be null).

@@ -130,7 +130,7 @@ void KickEngine::alignAtTimelineZero()
     holdOnTimeline = dirt.holdStep < 1.0f;
 }
 
-void KickEngine::trigger(int32_t note)
+void KickEngine::trigger(const TriggerEvent& event)
 {
     const float fadeStep = 1.0f / (fs * kFadeSeconds);
     for (auto& v : voices)
@@ -155,7 +155,7 @@ void KickEngine::trigger(int32_t note)
                 chosen = &v;
     }
 
-    chosen->start(note, voiceBlock);
+    chosen->start(event.note, voiceBlock, event.velocity);
     ++triggers;
     const uint32_t seed = kSeedBase + triggers * kSeedStep;
     chosen->noiseState = seed != 0 ? seed : 1u;
@@ -323,7 +323,7 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
         if (i == timelineZeroAt)
             alignAtTimelineZero();
         while (next < eventCount && events[next].offset <= i)
-            trigger(events[next++].note);
+            trigger(events[next++]);
         const int end = runEnd(i, numSamples, events, next, eventCount, timelineZeroAt);
         const int n = end - i;
 
@@ -349,7 +349,7 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
 
     // Events past the block's end start now and sound from the next block on.
     while (next < eventCount)
-        trigger(events[next++].note);
+        trigger(events[next++]);
 
     publishMeters(mix, peak);
 }

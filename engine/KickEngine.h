@@ -80,7 +80,7 @@ private:
     void mixVoices(const LayerMix& mix, int n, float peak[kNumLayers]);
     void runChain(int n);
     void publishMeters(const LayerMix& mix, const float peak[kNumLayers]);
-    void trigger(int32_t note);
+    void trigger(const TriggerEvent& event);
     int alignToTimeline(int numSamples);
     void alignAtTimelineZero();
     void alignLines(int64_t position);

@@ -92,6 +92,9 @@ void VoiceBlock::set(const EngineParams& p, float sampleRate)
     vol3 = c.vol;
     clip3 = makeClip(c.drive, 0.0f);
 
+    velLevel = p.velLevel;
+    velPunch = p.velPunch;
+
     const float longest = std::max(std::max(kEnd1 * a.decay, kEnd2 * b.decay), kEnd3 * c.decay);
     length = static_cast<double>(sampleRate * longest) + kTailSamples;
 }
@@ -100,6 +103,7 @@ void KickVoice::clear()
 {
     active = false;
     note = kReferenceNote;
+    velocity = velocity::kFull;
     sampleCount = 0.0;
     length = 1e9;
     phase[0] = phase[1] = phase[2] = 0.0;
@@ -114,15 +118,17 @@ void KickVoice::clear()
     noiseState = kClearedNoiseState;
     noteRatio = 1.0f;
     ratio = 1.0f;
+    shape = velocity::Shape {};
     burstGone = false;
     chirpGone = false;
 }
 
-void KickVoice::start(int32_t newNote, const VoiceBlock& b)
+void KickVoice::start(int32_t newNote, const VoiceBlock& b, int32_t newVelocity)
 {
     clear();
     active = true;
     note = newNote;
+    velocity = newVelocity;
     noteRatio = std::pow(2.0f, static_cast<float>(newNote - kReferenceNote) / kSemitonesPerOctave);
     beginBlock(b);
 }
@@ -130,6 +136,7 @@ void KickVoice::start(int32_t newNote, const VoiceBlock& b)
 void KickVoice::beginBlock(const VoiceBlock& b)
 {
     ratio = b.fixedNote ? 1.0f : noteRatio;
+    shape = velocity::shapeFor(velocity, b.velLevel, b.velPunch);
     // L3's filter depends only on block values, so one design serves the whole block.
     dsp::designSvf(noiseFilter3, ratio * b.tune3, b.q3, b.fs);
 }
@@ -305,8 +312,9 @@ namespace
 {
     const float fs = b.fs;
     const float* const t = in.t;
-    sweptIncrements(t, m, ratio * b.tune1, b.ptime1, b.penv1, fs, nullptr, s.inc[0]);
-    sweptIncrements(t, m, ratio * b.tune2, b.ptime2, b.penv2, fs, s.f2, s.inc[1]);
+    // A sweep scale of exactly 1 (full velocity) leaves the depths' bits as they are.
+    sweptIncrements(t, m, ratio * b.tune1, b.ptime1, b.penv1 * shape.sweepScale, fs, nullptr, s.inc[0]);
+    sweptIncrements(t, m, ratio * b.tune2, b.ptime2, b.penv2 * shape.sweepScale, fs, s.f2, s.inc[1]);
 
     const float f3 = ratio * b.tune3;
     float* const inc3 = s.inc[2];
@@ -391,7 +399,7 @@ namespace
         _mm_storeu_ps(s.z + i, _mm_mul_ps(env1, load4(s.a + i)));
     }
     clipPass(b.clip1, s.z, live);
-    layerOutput(s.z, s.env, b.clip1.power, b.vol1, in.g, s.w, v1, live);
+    layerOutput(s.z, s.env, b.clip1.power, b.vol1 * shape.layerGain[0], in.g, s.w, v1, live);
     for (int i = live; i < m; ++i)
         v1[i] = 0.0f;
 }
@@ -462,7 +470,7 @@ namespace
         _mm_storeu_ps(s.z + j, _mm_mul_ps(_mm_mul_ps(splat(kClipInput2), env2), load4(s.a + j)));
     }
     clipPass(b.clip2, s.z, live);
-    layerOutput(s.z, s.env, b.clip2.power, b.vol2, in.g, s.w, v2, live);
+    layerOutput(s.z, s.env, b.clip2.power, b.vol2 * shape.layerGain[1], in.g, s.w, v2, live);
     for (int j = live; j < m; ++j)
         v2[j] = 0.0f;
 }
@@ -489,8 +497,9 @@ namespace
         _mm_storeu_ps(s.z + i, _mm_mul_ps(env3, mix3));
     }
     clipPass(b.clip3, s.z, live);
+    const float vol3 = b.vol3 * shape.layerGain[2];
     for (int i = 0; i < live; ++i)
-        v3[i] = s.z[i] * b.vol3 * in.g[i];
+        v3[i] = s.z[i] * vol3 * in.g[i];
     for (int i = live; i < m; ++i)
         v3[i] = 0.0f;
 }

@@ -2,6 +2,7 @@
 
 #include "Dsp.h"
 #include "EngineTypes.h"
+#include "Velocity.h"
 
 #include <cstdint>
 
@@ -63,6 +64,10 @@ struct VoiceBlock
 
     double length = 1e9; // samples
 
+    // How much velocity shapes a kick, 0..1 each.
+    float velLevel = 0.0f;
+    float velPunch = 0.0f;
+
     void set(const EngineParams& p, float sampleRate);
 };
 
@@ -77,6 +82,7 @@ struct KickVoice
 
     bool active = false;
     int32_t note = kReferenceNote;
+    int32_t velocity = velocity::kFull; // kept for the whole kick
     double sampleCount = 0.0;
     double length = 1e9;                          // samples
     double phase[kNumLayers] = { 0.0, 0.0, 0.0 }; // cycles, [0, 1)
@@ -94,6 +100,7 @@ struct KickVoice
     // Derived from the note and the current block; refreshed by beginBlock and start.
     float noteRatio = 1.0f; // 2^((note − 36)/12)
     float ratio = 1.0f;     // noteRatio, or 1 with Fixed Note
+    velocity::Shape shape;  // the velocity's factors under the block's amounts
 
     // Set once exp(−t/τ) of the L2 noise burst or the L3 chirp has reached 0: as t only grows,
     // it stays 0 for the rest of the kick, so render stops computing it (and the burst filter,
@@ -110,7 +117,7 @@ struct KickVoice
     void clear();
 
     // The state at a trigger; the engine seeds the noise state afterwards.
-    void start(int32_t newNote, const VoiceBlock& b);
+    void start(int32_t newNote, const VoiceBlock& b, int32_t newVelocity = velocity::kFull);
 
     // Starts a linear fade-out unless one is already running (the step is never negative).
     void fadeOut(float step)
@@ -119,7 +126,8 @@ struct KickVoice
             fadeStep = step;
     }
 
-    // Block-constant parts that depend on the note (ratio and the L3 filter design).
+    // Block-constant parts that depend on the note and velocity (ratio, velocity factors and the L3
+    // filter design).
     void beginBlock(const VoiceBlock& b);
 
     // n (≤ kMaxChunk) consecutive samples of an active voice, each layer into its own array:

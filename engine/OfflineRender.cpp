@@ -82,7 +82,7 @@ public:
         events.clear();
         for (const auto& t : settings.triggers)
             if (t.position >= start && t.position < start + n)
-                events.push_back({ static_cast<int32_t>(t.position - start), t.note });
+                events.push_back({ static_cast<int32_t>(t.position - start), t.note, t.velocity });
         LayerCapture capture;
         if (settings.captureLayers)
             for (size_t k = 0; k < layers.size(); ++k)

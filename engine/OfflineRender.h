@@ -16,6 +16,7 @@ struct OfflineTrigger
 {
     int64_t position = 0; // timeline samples
     int32_t note = KickVoice::kReferenceNote;
+    int32_t velocity = velocity::kFull;
 };
 
 struct OfflineSettings

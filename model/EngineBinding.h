@@ -158,6 +158,9 @@ inline constexpr FieldBinding kFieldBindings[] = {
     binding::field("lm_softclip", &EngineParams::lmSoftclip),
 
     binding::field("master", &EngineParams::master),
+
+    binding::field("vel_level", &EngineParams::velLevel),
+    binding::field("vel_punch", &EngineParams::velPunch),
 };
 // clang-format on
 

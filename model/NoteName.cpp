@@ -1,5 +1,7 @@
 #include "model/NoteName.h"
 
+#include <cctype>
+#include <charconv>
 #include <cmath>
 
 namespace karun
@@ -14,6 +16,55 @@ constexpr int kHalfSemitoneCents = 50;
 // Beyond these the cents no longer fit an int; no kick gets near either end.
 constexpr double kMinHz = 1e-6;
 constexpr double kMaxHz = 1e9;
+constexpr int kLowestMidi = 0;
+constexpr int kHighestMidi = 127;
+constexpr double kMaxTypedCents = 100.0;
+
+// Semitones above C of the note letters A to G.
+constexpr int kLetterSemitones[] = { 9, 11, 0, 2, 4, 5, 7 };
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+void skipSpaces(std::string_view text, size_t& i)
+{
+    while (i < text.size() && isSpace(text[i]))
+        ++i;
+}
+
+// Digits with an optional point, from i; advances i past them.
+std::optional<double> readNumber(std::string_view text, size_t& i)
+{
+    const size_t start = i;
+    bool point = false;
+    while (i < text.size() && (std::isdigit(static_cast<unsigned char>(text[i])) != 0 || (text[i] == '.' && !point)))
+    {
+        point = point || text[i] == '.';
+        ++i;
+    }
+    if (i == start)
+        return std::nullopt;
+    double value = 0.0;
+    const auto [end, status] = std::from_chars(text.data() + start, text.data() + i, value);
+    if (status != std::errc() || end != text.data() + i || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+std::string lowered(std::string_view text)
+{
+    std::string out;
+    for (const char c : text)
+        out.push_back(static_cast<char>(std::tolower(static_cast<unsigned char>(c))));
+    return out;
+}
+
+ParsedNote notANote(std::string why)
+{
+    return { std::nullopt, std::move(why) };
+}
 
 int floorDiv(long long a, int b)
 {
@@ -46,5 +97,108 @@ std::string noteLetters(int midiNote)
 std::string noteNameText(const NoteName& note)
 {
     return noteLetters(note.midiNote) + (note.cents < 0 ? " " : " +") + std::to_string(note.cents) + " ct";
+}
+
+double noteFrequency(int midiNote, double cents)
+{
+    return kA4Hz *
+           std::exp2((static_cast<double>(midiNote - kA4Midi) + cents / kCentsPerSemitone) / kSemitonesPerOctave);
+}
+
+std::optional<double> nearestNoteFrequency(double frequencyHz, double lowHz, double highHz)
+{
+    const auto note = nearestNote(frequencyHz);
+    if (!note || !(lowHz <= highHz))
+        return std::nullopt;
+    int midi = note->midiNote;
+    // The named note may lie just beyond an end of the range; the next one inward is then nearest.
+    while (noteFrequency(midi) > highHz && noteFrequency(midi - 1) >= lowHz)
+        --midi;
+    while (noteFrequency(midi) < lowHz && noteFrequency(midi + 1) <= highHz)
+        ++midi;
+    const double hz = noteFrequency(midi);
+    if (hz < lowHz || hz > highHz)
+        return std::nullopt;
+    return hz;
+}
+
+bool looksLikeNote(std::string_view text)
+{
+    size_t i = 0;
+    skipSpaces(text, i);
+    if (i >= text.size())
+        return false;
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    if (c < 'a' || c > 'g')
+        return false;
+    ++i;
+    // A word that merely starts with a note letter ("abc", "dB") is no note.
+    skipSpaces(text, i);
+    if (i < text.size() && (text[i] == '#' || text[i] == 'b'))
+        ++i;
+    skipSpaces(text, i);
+    return i >= text.size() || text[i] == '-' || std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+}
+
+ParsedNote parseNoteText(std::string_view text)
+{
+    size_t i = 0;
+    skipSpaces(text, i);
+    if (!looksLikeNote(text))
+        return notANote("NOT A NOTE: USE A TO G, E.G. F1");
+    const int letter = std::tolower(static_cast<unsigned char>(text[i])) - 'a';
+    ++i;
+    int semitone = kLetterSemitones[letter];
+    skipSpaces(text, i);
+    if (i < text.size() && text[i] == '#')
+    {
+        ++semitone;
+        ++i;
+    }
+    else if (i < text.size() && text[i] == 'b')
+    {
+        --semitone;
+        ++i;
+    }
+    skipSpaces(text, i);
+    const bool negativeOctave = i < text.size() && text[i] == '-';
+    if (negativeOctave)
+        ++i;
+    size_t octaveEnd = i;
+    while (octaveEnd < text.size() && std::isdigit(static_cast<unsigned char>(text[octaveEnd])) != 0)
+        ++octaveEnd;
+    if (octaveEnd == i || octaveEnd - i > 2)
+        return notANote("GIVE THE OCTAVE, E.G. F1");
+    int octave = 0;
+    std::from_chars(text.data() + i, text.data() + octaveEnd, octave);
+    octave = negativeOctave ? -octave : octave;
+    i = octaveEnd;
+    const int midi = (octave + 1) * kSemitonesPerOctave + semitone;
+    if (midi < kLowestMidi || midi > kHighestMidi)
+        return notANote("NOTES RUN FROM C-1 TO G9");
+
+    double cents = 0.0;
+    skipSpaces(text, i);
+    if (i < text.size())
+    {
+        const char sign = text[i];
+        if (sign != '+' && sign != '-')
+            return notANote("CENTS NEED A SIGN, E.G. +12 CT");
+        ++i;
+        skipSpaces(text, i);
+        const auto number = readNumber(text, i);
+        if (!number)
+            return notANote("CENTS NEED A SIGN, E.G. +12 CT");
+        cents = sign == '-' ? -*number : *number;
+        skipSpaces(text, i);
+        auto unit = lowered(text.substr(i));
+        while (!unit.empty() && isSpace(unit.back()))
+            unit.pop_back();
+        if (unit != "" && unit != "ct" && unit != "c" && unit != "cent" && unit != "cents")
+            return notANote("UNKNOWN UNIT: USE CT");
+        if (std::fabs(cents) > kMaxTypedCents)
+            return notANote("CENTS RUN FROM -100 TO +100");
+    }
+    return { noteFrequency(midi, cents), {} };
 }
 } // namespace karun

@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace karun
 {
@@ -23,4 +24,24 @@ std::string noteLetters(int midiNote);
 
 // "G1 -36 ct", "A4 +0 ct", "F#2 +49 ct".
 std::string noteNameText(const NoteName& note);
+
+// The frequency of a MIDI note plus cents, Hz.
+double noteFrequency(int midiNote, double cents = 0.0);
+
+// The frequency of the note the read-out names for frequencyHz, at 0 ct; when that note lies outside
+// [lowHz, highHz], the nearest one inside. Empty for an invalid frequency or a range without a note.
+std::optional<double> nearestNoteFrequency(double frequencyHz, double lowHz, double highHz);
+
+// A typed note: a letter A to G, an optional sharp (#) or flat (b), the octave as MIDI numbers it
+// (C-1 to G9), then optional cents with their sign and an optional "ct" or "cents": "F1",
+// "A#0 +12 ct", "Gb1 -5", "c2". Case and spaces between the parts do not matter.
+struct ParsedNote
+{
+    std::optional<double> frequencyHz;
+    std::string error; // upper case and short, why the text is not a note; empty on success
+};
+ParsedNote parseNoteText(std::string_view text);
+
+// Whether typed text for a frequency is meant as a note (it starts with a note letter).
+bool looksLikeNote(std::string_view text);
 } // namespace karun

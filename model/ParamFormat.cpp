@@ -1,6 +1,7 @@
 #include "model/ParamFormat.h"
 
 #include "engine/Dsp.h"
+#include "model/NoteName.h"
 
 #include <algorithm>
 #include <charconv>
@@ -273,11 +274,29 @@ std::string choiceName(const ParamSpec& paramRow, int index)
     return std::string(rest.substr(0, rest.find('|')));
 }
 
+bool tunesByNote(const ParamSpec& paramRow)
+{
+    static constexpr std::string_view kNoteTunedRows[] = { "l1_tune", "l2_tune" };
+    static_assert(paramIndex(kNoteTunedRows[0]) >= 0 && paramIndex(kNoteTunedRows[1]) >= 0);
+    for (const auto id : kNoteTunedRows)
+        if (paramRow.id != nullptr && id == paramRow.id)
+            return true;
+    return false;
+}
+
 ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view typed)
 {
     const auto text = squeezed(trimmed(typed));
     if (text.empty())
         return failure("TYPE A VALUE");
+
+    if (tunesByNote(paramRow) && looksLikeNote(text))
+    {
+        const auto note = parseNoteText(trimmed(typed));
+        if (!note.frequencyHz)
+            return failure(note.error);
+        return clampedTo(paramRow, *note.frequencyHz);
+    }
 
     if (paramRow.format == ValueFormat::Pan)
         return parsePan(paramRow, text);
@@ -290,7 +309,7 @@ ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view typed
 
     const auto number = leadingNumber(text);
     if (!number)
-        return failure("NOT A NUMBER");
+        return failure(tunesByNote(paramRow) ? "NOT A NUMBER OR NOTE" : "NOT A NUMBER");
 
     switch (paramRow.format)
     {

@@ -23,6 +23,10 @@ struct ParsedParamText
 // finest unit the row's texts use: Hz, ms (also for rows kept in seconds), %, dB, st.
 ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view text);
 
+// Whether a row is a pitch a kick is tuned by (the body's and the punch's tunes): its typed entry also
+// takes a note name with optional cents ("F1", "A#0 +12 ct"), and the editor names its note.
+bool tunesByNote(const ParamSpec& paramRow);
+
 // The name of choice `index` of a choice row ("" when out of range or not a choice row).
 std::string choiceName(const ParamSpec& paramRow, int index);
 int choiceCount(const ParamSpec& paramRow);

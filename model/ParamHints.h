@@ -80,6 +80,8 @@ inline constexpr ParamHint kHintRows[] = {
     { "lm_drive", "Gain into the limiter: louder, denser" },
     { "lm_softclip", "Round off the peaks before the limiter" },
     { "master", "Output level" },
+    { "vel_level", "How much softer notes play quieter" },
+    { "vel_punch", "How much softer notes lose click and sweep" },
 };
 
 constexpr bool hintsFollowTheTable()

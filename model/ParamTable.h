@@ -128,6 +128,11 @@ inline constexpr ParamSpec kRows[] = {
     { "lm_softclip", "Limiter Soft Clip", B, 0.0f, 1.0f, 1.0f, 1.0f, VF::Plain, nullptr },
 
     { "master", "Master Output", F, -24.0f, 6.0f, -1.0f, 1.0f, VF::Decibels, nullptr },
+
+    // Added after the first release: appended so that every host index and stored file keeps its
+    // meaning. At 0 every velocity plays the full-velocity kick.
+    { "vel_level", "Velocity", F, 0.0f, 1.0f, 0.0f, 1.0f, VF::Percent, nullptr },
+    { "vel_punch", "Velocity Punch", F, 0.0f, 1.0f, 0.0f, 1.0f, VF::Percent, nullptr },
 };
 
 template <std::size_t N, std::size_t... I>
@@ -138,6 +143,11 @@ constexpr std::array<ParamSpec, N> toArray(const ParamSpec (&rows)[N], std::inde
 } // namespace detail
 
 constexpr int kNumParams = static_cast<int>(std::size(detail::kRows));
+
+// Rows from this index on came after the first release: a state, preset or bank file without one
+// was written before it existed, so it reads as the row's default.
+constexpr int kFirstReleaseParams = 62;
+static_assert(kFirstReleaseParams <= kNumParams);
 
 inline constexpr std::array<ParamSpec, kNumParams> kParamTable =
     detail::toArray(detail::kRows, std::make_index_sequence<kNumParams>());

@@ -132,7 +132,7 @@ int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int 
     constexpr juce::uint8 kNoteOnStatus = 0x90;
     int count = 0;
     if (uiTrigger)
-        events[count++] = { 0, kUiTriggerNote };
+        events[count++] = { 0, kUiTriggerNote, velocity::kFull };
 
     for (const auto metadata : midi)
     {
@@ -142,7 +142,7 @@ int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int 
         if (metadata.numBytes < 3 || (data[0] & 0xf0) != kNoteOnStatus || data[2] == 0)
             continue;
         const int offset = juce::jlimit(0, juce::jmax(numSamples - 1, 0), metadata.samplePosition);
-        events[count++] = { offset, data[1] };
+        events[count++] = { offset, data[1], data[2] };
     }
     return count;
 }

@@ -47,7 +47,8 @@ std::unique_ptr<juce::XmlElement> xmlFromStateBlob(const void* data, int sizeInB
 
 // JUCE resets a parameter that has no child in the restored tree to its default, and reads "nan"
 // or "inf" as numbers that would reach the engine unsnapped. Both keep their current value
-// instead: missing or non-finite entries are filled in from the live parameters.
+// instead: missing or non-finite entries are filled in from the live parameters. A row added after
+// the first release is missing from every older state, which sounded as that row's default does.
 //
 // JUCE also moves a parameter only when the restored value differs from the rounded one it
 // holds, so a switch the host had left at 0.3 stays at 0.3 when the state says 0. The returned
@@ -67,7 +68,8 @@ std::vector<std::optional<float>> prepareRestoredTree(juce::ValueTree& tree,
         {
             child = juce::ValueTree(kParamTag);
             child.setProperty(kIdProperty, juce::String(paramRow.id), nullptr);
-            child.setProperty(kValue, current, nullptr);
+            const bool newerThanTheState = static_cast<int>(row) >= kFirstReleaseParams;
+            child.setProperty(kValue, newerThanTheState ? paramRow.def : current, nullptr);
             tree.appendChild(child, nullptr);
             continue;
         }

@@ -118,6 +118,8 @@ const std::array<KnobEntry, kNumKnobs> knobTable { {
     { "lm_release", KnobKind::Plain, 1146.0f, 658.0f, 15.5f, "" },
     { "lm_drive", KnobKind::Plain, 1198.0f, 658.0f, 15.5f, "" },
     { "master", KnobKind::FilmStrip, 0.0f, 0.0f, 46.2f, "master" },
+    { "vel_level", KnobKind::Plain, 300.0f, 252.0f, 15.5f, "" },
+    { "vel_punch", KnobKind::Plain, 362.0f, 252.0f, 15.5f, "" },
 } };
 
 const std::array<SwitchEntry, kNumSwitches> switchTable { {

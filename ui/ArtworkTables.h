@@ -83,7 +83,7 @@ struct AreaEntry
 
 constexpr int kNumArtworkRows = 49;
 constexpr int kNumScreens = 5;
-constexpr int kNumKnobs = 50;
+constexpr int kNumKnobs = 52;
 constexpr int kNumSwitches = 10;
 constexpr int kNumVuNeedles = 2;
 constexpr int kNumRingLeds = 21;

@@ -14,6 +14,10 @@ constexpr juce::uint8 kGridAlpha = 0x1c;
 constexpr juce::uint8 kLabelAlpha = 0x66;
 constexpr juce::uint8 kReadoutAlpha = 0xe6;
 constexpr juce::uint8 kReadoutShadowAlpha = 0x99;
+constexpr juce::uint8 kReadoutBackingAlpha = 0xc8;
+constexpr float kReadoutPadX = 3.0f; // units
+constexpr float kReadoutPadY = 1.0f;
+constexpr float kReadoutCorner = 2.5f;
 constexpr float kGridWidth = 0.5f;
 constexpr int kCurvePoints = 16;
 constexpr float kLabelGap = 1.5f; // between a line and its label, units
@@ -144,19 +148,23 @@ void ScalePainter::timeScale(double seconds, const std::function<float(float sha
 
 juce::Rectangle<float> ScalePainter::readout(const juce::String& text, float u, float v) const
 {
-    const auto font = mediumFont(fontHeight);
+    const auto font = mediumFont(readoutHeight);
     const auto at = screen.toScreen(u, v);
     const float w = juce::GlyphArrangement::getStringWidth(font, text);
-    const juce::Rectangle<float> box(at.x - w, at.y - fontHeight * 0.5f, w, fontHeight);
+    const juce::Rectangle<float> textBox(at.x - w, at.y - readoutHeight * 0.5f, w, readoutHeight);
+    const auto backing = textBox.expanded(kReadoutPadX, kReadoutPadY);
     if (!drawLabels)
-        return box;
+        return backing;
+    // The trace runs under the read-out at full brightness; a dark plate keeps the text legible on it.
+    g.setColour(juce::Colours::black.withAlpha(kReadoutBackingAlpha));
+    g.fillRoundedRectangle(backing, kReadoutCorner);
     g.setFont(font);
-    const auto area = box.expanded(1.0f, 0.0f);
+    const auto area = textBox.expanded(1.0f, 0.0f);
     g.setColour(juce::Colours::black.withAlpha(kReadoutShadowAlpha));
     for (const auto& offset : { juce::Point<float>(-1.0f, 0.0f), { 1.0f, 0.0f }, { 0.0f, -1.0f }, { 0.0f, 1.0f } })
         g.drawText(text, area + offset, juce::Justification::centredRight, false);
     g.setColour(accentColour.withAlpha(kReadoutAlpha));
     g.drawText(text, area, juce::Justification::centredRight, false);
-    return box;
+    return backing;
 }
 } // namespace karun::ui

@@ -47,11 +47,13 @@ struct ScalePainter
     void timeScale(double seconds, const std::function<float(float share)>& uOfShare, float vTop, float vBottom,
                    float labelV, juce::Rectangle<float> avoid) const;
 
-    // A read-out in the accent colour on a dark outline, right-aligned with its right edge at (u, v);
-    // returns its area, drawn or not.
+    // A read-out in the accent colour on a dark backing, right-aligned with its right edge at (u, v);
+    // returns its area with the backing, drawn or not.
     juce::Rectangle<float> readout(const juce::String& text, float u, float v) const;
 
     float fontHeight = 7.5f;
+    // As tall as the panel's smaller captions: the read-out is what a kick is tuned by.
+    float readoutHeight = 11.0f;
     // Lines go under the traces; labels over them, faint, so a dense trace neither hides them nor
     // is hidden. Each pass draws one of the two.
     bool drawLines = true;

@@ -1,5 +1,6 @@
 #include "ui/KarunPanel.h"
 
+#include "model/NoteName.h"
 #include "model/ParamFormat.h"
 #include "model/ParamHints.h"
 #include "model/ParamTable.h"
@@ -37,13 +38,14 @@ constexpr int kMenuMinimumWidth = 200;
 
 // Knobs and switches interleave in stacking order: each layer's seven knobs and then its mute and
 // solo; the od, rb, bc and st knobs and then the two clip switches; EQ, compressor and limiter knobs
-// and then the limiter's clip switch; the master knob and then the fixed-note lever.
+// and then the limiter's clip switch; the master knob and then the fixed-note lever; the two velocity
+// knobs beside the lever.
 struct CreationRun
 {
     int knobs;
     int switches;
 };
-constexpr CreationRun kCreationRuns[] = { { 7, 2 }, { 7, 2 }, { 7, 2 }, { 16, 2 }, { 12, 1 }, { 1, 1 } };
+constexpr CreationRun kCreationRuns[] = { { 7, 2 }, { 7, 2 }, { 7, 2 }, { 16, 2 }, { 12, 1 }, { 1, 1 }, { 2, 0 } };
 
 constexpr int sumRuns(int CreationRun::*field)
 {
@@ -577,7 +579,7 @@ void KarunPanel::showValuePopup(juce::Component* control)
         return;
 
     valuePopup.nameText = parameter->getName(kPopupNameChars).toUpperCase();
-    valuePopup.valueText = parameter->getCurrentValueAsText();
+    valuePopup.valueText = valueTextOf(id);
     valuePopup.hintText = hintDue ? controlHint(id) : juce::String();
     valuePopup.setBounds(hintDue ? hintPopupBounds(control->getBounds()) : valuePopupBounds(control->getBounds()));
     valuePopup.setVisible(true);
@@ -613,7 +615,7 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
     const float defaultPlain = range.convertFrom0to1(juce::jlimit(0.0f, 1.0f, parameter->getDefaultValue()));
 
     menu.addSectionHeader(parameter->getName(kPopupNameChars).toUpperCase());
-    menu.addItem("Value: " + parameter->getCurrentValueAsText(), false, false, nullptr);
+    menu.addItem("Value: " + valueTextOf(paramId), false, false, nullptr);
     menu.addItem("Range: " + parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0), false, false, nullptr);
     menu.addItem("Default: " + parameter->getText(parameter->getDefaultValue(), 0), false, false, nullptr);
     menu.addItem("Reset to default", true, false,
@@ -676,6 +678,36 @@ void KarunPanel::addHostItems(juce::PopupMenu& menu, const juce::String& paramId
         menu.addItem(it.getItem());
 }
 
+juce::String KarunPanel::valueTextOf(const juce::String& paramId) const
+{
+    auto* parameter = processor.apvts.getParameter(paramId);
+    if (parameter == nullptr)
+        return {};
+    auto text = parameter->getCurrentValueAsText();
+    const auto* row = rowOf(paramId);
+    if (row == nullptr || !tunesByNote(*row))
+        return text;
+    if (const auto note = nearestNote(static_cast<double>(processor.apvts.getRawParameterValue(paramId)->load())))
+        text << "  " << juce::String(noteNameText(*note));
+    return text;
+}
+
+void KarunPanel::addNoteItems(juce::PopupMenu& menu, const juce::String& paramId)
+{
+    const auto* row = rowOf(paramId);
+    if (row == nullptr || !tunesByNote(*row))
+        return;
+    const float current = processor.apvts.getRawParameterValue(paramId)->load();
+    const auto target = nearestNoteFrequency(static_cast<double>(current), row->min, row->max);
+    const juce::Component::SafePointer<KarunPanel> self(this);
+    menu.addItem("Tune to nearest note", target.has_value(), false,
+                 [self, paramId, hz = static_cast<float>(target.value_or(0.0))]
+                 {
+                     if (self != nullptr)
+                         self->setParameterAsGesture(paramId, hz);
+                 });
+}
+
 juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
 {
     juce::PopupMenu menu;
@@ -684,6 +716,8 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
         return menu;
     const bool isKnob = paramIdByControl.count(&control) != 0;
     addParameterSection(menu, id, control, isKnob);
+    if (isKnob)
+        addNoteItems(menu, id);
     if (const auto time = pitchTimeOf(id); isKnob && time.isNotEmpty())
     {
         menu.addSeparator();

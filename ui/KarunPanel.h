@@ -105,6 +105,10 @@ private:
     void addMidiLearnItems(juce::PopupMenu& menu, const juce::String& paramId);
     // What the host offers for the parameter (its automation, its own MIDI learn), when it offers anything.
     void addHostItems(juce::PopupMenu& menu, const juce::String& paramId);
+    // "Tune to nearest note" on the rows a kick is tuned by; nothing on others.
+    void addNoteItems(juce::PopupMenu& menu, const juce::String& paramId);
+    // The parameter's value text, with the nearest note beside it on the rows a kick is tuned by.
+    juce::String valueTextOf(const juce::String& paramId) const;
     juce::String parameterIdOf(juce::Component* control) const;
 
     KarunAudioProcessor& processor;

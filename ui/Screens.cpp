@@ -283,11 +283,24 @@ void MainDisplay::paintScales(juce::Graphics& g, bool linesPass) const
     const float readoutU = onExportDrag ? kReadoutBesideHandleU : kReadoutU;
     if (const auto text = bodyReadout(bodyHz); text.isNotEmpty())
         noteArea = noteArea.getUnion(scales.readout(text, readoutU, kTimeLabelV)).expanded(kMainScaleFont, 0.0f);
+
     const double seconds =
         waveformRate > 0.0 && waveform.size() >= 2 ? static_cast<double>(waveform.size()) / waveformRate : 0.0;
     scales.timeScale(
         seconds, [](float share) { return (share * kColumnSpan + kColumnMargin) * 2.0f - 1.0f; }, kTimeTopV, kWaveZeroV,
         kTimeLabelV, noteArea);
+}
+
+juce::Rectangle<float> MainDisplay::readoutBounds() const
+{
+    const auto text = bodyReadout(bodyHz);
+    if (text.isEmpty())
+        return {};
+    juce::Image scratch(juce::Image::ARGB, 1, 1, true);
+    juce::Graphics g(scratch);
+    ScalePainter scales { *this, g };
+    scales.drawLabels = false;
+    return scales.readout(text, onExportDrag ? kReadoutBesideHandleU : kReadoutU, kTimeLabelV);
 }
 
 juce::Rectangle<float> MainDisplay::dragHandleBounds() const

@@ -98,6 +98,8 @@ public:
     static float spectrumV(float levelDb);
     // "48.0 Hz  G1 -36 ct": the body's tuning and the nearest note; empty without a valid frequency.
     static juce::String bodyReadout(float frequencyHz);
+    // Where that read-out and its backing are drawn; empty while there is none.
+    juce::Rectangle<float> readoutBounds() const;
 
     std::function<void()> onTrigger;
     std::function<void()> onExportDrag;

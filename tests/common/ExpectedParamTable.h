@@ -95,6 +95,8 @@ inline const Param kParams[] = {
     { "lm_drive",    "Limiter Drive",     F, 0,       24,      3,       1,    0, VF::Decibels,     nullptr,                      "+3.0 dB" },
     { "lm_softclip", "Limiter Soft Clip", B, 0,       1,       1,       1,    1, VF::Plain,        nullptr,                      "On" },
     { "master",      "Master Output",     F, -24,     6,       -1,      1,    0, VF::Decibels,     nullptr,                      "-1.0 dB" },
+    { "vel_level",   "Velocity",          F, 0,       1,       0,       1,    0, VF::Percent,      nullptr,                      "0 %" },
+    { "vel_punch",   "Velocity Punch",    F, 0,       1,       0,       1,    0, VF::Percent,      nullptr,                      "0 %" },
 };
 // clang-format on
 

@@ -20,6 +20,8 @@ TEST(EngineAlloc, RenderAllocatesNothing)
     p.stWet = 0.4f;
     p.eqLow = 3.0f;
     p.eqHigh = -2.0f;
+    p.velLevel = 0.8f;
+    p.velPunch = 0.6f;
 
     KickEngine engine;
     EngineMeters meters;
@@ -29,7 +31,7 @@ TEST(EngineAlloc, RenderAllocatesNothing)
     LayerCapture capture;
     for (int k = 0; k < 3; ++k)
         capture.layer[k] = cap[k].data();
-    const TriggerEvent events[] = { { 0, 36 }, { 100, 48 }, { 200, 24 }, { 300, 36 }, { 700, 40 } };
+    const TriggerEvent events[] = { { 0, 36, 127 }, { 100, 48, 20 }, { 200, 24, 1 }, { 300, 36, 90 }, { 700, 40, 64 } };
 
     for (double fs : { 44100.0, 96000.0 })
     {

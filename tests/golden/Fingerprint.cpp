@@ -12,6 +12,7 @@
 #include <sstream>
 
 #if defined(__SSE__) || defined(_M_X64)
+#include <string_view>
 #include <xmmintrin.h>
 
 using namespace karun;
@@ -195,6 +196,10 @@ std::vector<Case> allCases()
     const auto& program0 = bank.front().values;
     for (const auto& row : paramSpecs())
     {
+        // The velocity rows change nothing at full velocity, which is all these renders play; the
+        // velocity tests cover them.
+        if (std::string_view(row.id).rfind("vel_", 0) == 0)
+            continue;
         for (const bool atMax : { false, true })
         {
             auto values = program0;

@@ -63,6 +63,7 @@ std::vector<Field> recordFields()
         top("cp_makeup", &EngineParams::cpMakeup),     top("lm_ceiling", &EngineParams::lmCeiling),
         top("lm_release", &EngineParams::lmRelease),   top("lm_drive", &EngineParams::lmDrive),
         top("lm_softclip", &EngineParams::lmSoftclip), top("master", &EngineParams::master),
+        top("vel_level", &EngineParams::velLevel),     top("vel_punch", &EngineParams::velPunch),
     };
     fields.insert(fields.end(), chain.begin(), chain.end());
     return fields;
@@ -159,7 +160,8 @@ TEST(EngineBinding, DefaultsComeFromTheTable)
 TEST(EngineBinding, CompileTimeIndexMatchesTheLookup)
 {
     static_assert(paramIndex("fixed_note") == 0);
-    static_assert(paramIndex("master") == kNumParams - 1);
+    static_assert(paramIndex("master") == 61);
+    static_assert(paramIndex("vel_punch") == kNumParams - 1);
     static_assert(paramIndex("l3_penv") == -1);
     for (int row = 0; row < kNumParams; ++row)
         EXPECT_EQ(paramIndex(kParamTable[static_cast<size_t>(row)].id), row);

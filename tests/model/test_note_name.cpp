@@ -83,3 +83,93 @@ TEST(NoteName, NoNoteForNonsense)
     for (const double hz : bad)
         EXPECT_FALSE(nearestNote(hz).has_value()) << hz;
 }
+
+TEST(NoteName, TypedNotesGiveTheirFrequencies)
+{
+    const Case cases[] = {
+        { pitch(29, 0.0), "F1" },
+        { pitch(22, 12.0), "A#0 +12 ct" },
+        { pitch(30, -5.0), "Gb1 -5" },
+        { pitch(36, 0.0), "c2" },
+        { pitch(46, 0.0), "bb2" },
+        { pitch(47, 0.0), "B2" },
+        { pitch(48, 0.0), "B#2" },
+        { pitch(59, 0.0), "Cb4" },
+        { pitch(0, 0.0), "C-1" },
+        { pitch(1, -5.0), "C#-1 -5 ct" },
+        { pitch(127, 0.0), "G9" },
+        { pitch(43, 49.5), "G2+49.5cents" },
+        { pitch(31, -36.0), " G1 -36 ct " },
+        { pitch(69, 100.0), "A4 +100 c" },
+        { pitch(40, 0.0), "E 2" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto parsed = parseNoteText(c.text);
+        ASSERT_TRUE(parsed.frequencyHz.has_value()) << "'" << c.text << "': " << parsed.error;
+        EXPECT_NEAR(*parsed.frequencyHz, c.hz, c.hz * 1e-12) << "'" << c.text << "'";
+        EXPECT_TRUE(parsed.error.empty());
+    }
+}
+
+TEST(NoteName, TextThatIsNoNoteSaysWhy)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "H2", "NOT A NOTE" },   { "48", "NOT A NOTE" }, { "", "NOT A NOTE" },   { "G", "OCTAVE" },
+        { "G#", "OCTAVE" },       { "G123", "OCTAVE" },   { "G1 12", "SIGN" },    { "G1 +", "SIGN" },
+        { "G1 +5 Hz", "UNIT" },   { "G1 +101", "-100" },  { "G10", "C-1 TO G9" }, { "Cb-1", "C-1 TO G9" },
+        { "G1 -5 ct x", "UNIT" },
+    };
+    for (const auto& [text, why] : cases)
+    {
+        const auto parsed = parseNoteText(text);
+        EXPECT_FALSE(parsed.frequencyHz.has_value()) << "'" << text << "'";
+        EXPECT_NE(parsed.error.find(why), std::string::npos) << "'" << text << "': " << parsed.error;
+    }
+}
+
+// Every tune across the whole range of the body's and the punch's tunes goes to a note the read-out
+// names at exactly 0 ct: the note it named before, or, where that lies beyond an end, the next one in.
+TEST(NoteName, TuningToTheNearestNoteAcrossBothTuneRanges)
+{
+    for (const auto& [low, high] : { std::pair { 30.0, 90.0 }, std::pair { 60.0, 420.0 } })
+    {
+        for (int step = 0; step <= 2000; ++step)
+        {
+            const double hz = low * std::pow(high / low, step / 2000.0);
+            const auto target = nearestNoteFrequency(hz, low, high);
+            ASSERT_TRUE(target.has_value()) << hz;
+            EXPECT_GE(*target, low) << hz;
+            EXPECT_LE(*target, high) << hz;
+            // As the parameter stores it, a float, the read-out says 0 ct.
+            const auto named = nearestNote(static_cast<double>(static_cast<float>(*target)));
+            ASSERT_TRUE(named.has_value());
+            EXPECT_EQ(named->cents, 0) << hz << " Hz tuned to " << *target;
+            const int before = nearestNote(hz)->midiNote;
+            const bool inside = noteFrequency(before) >= low && noteFrequency(before) <= high;
+            if (inside)
+                EXPECT_EQ(named->midiNote, before) << hz;
+            else
+                EXPECT_EQ(std::abs(named->midiNote - before), 1) << hz;
+        }
+    }
+    // 90 Hz reads F#2 -47 ct, and F#2 lies above the body's range: F2 instead.
+    EXPECT_NEAR(*nearestNoteFrequency(90.0, 30.0, 90.0), pitch(41, 0.0), 1e-9);
+    EXPECT_FALSE(nearestNoteFrequency(50.0, 50.5, 51.0).has_value()); // no note inside
+    EXPECT_FALSE(nearestNoteFrequency(0.0, 30.0, 90.0).has_value());
+}
+
+// A frequency to its note and cents, as text, and back lands within the half cent the text rounds:
+// from 20 Hz to the top of the click's range.
+TEST(NoteName, AFrequencyRoundTripsThroughItsNoteText)
+{
+    for (int step = 0; step <= 2100; ++step)
+    {
+        const double hz = 20.0 * std::pow(2.0, step * 0.00437);
+        const auto note = nearestNote(hz);
+        ASSERT_TRUE(note.has_value());
+        const auto back = parseNoteText(noteNameText(*note));
+        ASSERT_TRUE(back.frequencyHz.has_value()) << noteNameText(*note);
+        EXPECT_NEAR(1200.0 * std::log2(*back.frequencyHz / hz), 0.0, 0.5 + 1e-9) << hz << " " << noteNameText(*note);
+    }
+}

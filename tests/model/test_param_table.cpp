@@ -25,7 +25,7 @@ TEST(ParamTable, FindParamIndexMatchesExactIdsOnly)
 TEST(ParamTable, MatchesTheWrittenOutTable)
 {
     const auto& table = paramSpecs();
-    ASSERT_EQ(expected::kCount, 62);
+    ASSERT_EQ(expected::kCount, 64);
     ASSERT_EQ(kNumParams, expected::kCount);
     ASSERT_EQ(static_cast<int>(table.size()), expected::kCount);
     for (int i = 0; i < expected::kCount; ++i)

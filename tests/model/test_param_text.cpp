@@ -57,6 +57,12 @@ TEST(ParamText, ReadsValuesWithOrWithoutTheirUnit)
         { "l3_tune", "3.50 kHz", 3500.0f },
         { "l3_tune", "3.5k", 3500.0f },
         { "l3_tune", "2000", 2000.0f },
+        // the body's and the punch's tunes take notes, clamped to the range
+        { "l1_tune", "F1", 43.6535f },
+        { "l1_tune", "g1 -36 ct", 47.9910f },
+        { "l1_tune", "A0", 30.0f },
+        { "l2_tune", "A#2 +12", 117.3515f },
+        { "l2_tune", "A5", 420.0f },
         // clamped to the range
         { "l1_tune", "5", 30.0f },
         { "l1_tune", "1 kHz", 90.0f },
@@ -148,6 +154,10 @@ TEST(ParamText, BadTextGivesNoValueAndSaysWhy)
         { "bc_crush", "12 Hz", "BIT" },
         { "cp_ratio", "4:2", "RATIO" },
         { "l1_tune", hugeNumber.c_str(), "NOT A NUMBER" },
+        { "l1_tune", "abc", "NOT A NUMBER OR NOTE" },
+        { "l2_tune", "G", "OCTAVE" },
+        { "l2_tune", "G2 12", "SIGN" },
+        { "l3_tune", "G2", "NOT A NUMBER" }, // the click's filter is set in Hz only
     };
     for (const auto& c : cases)
     {

@@ -182,6 +182,26 @@ TEST_F(PresetFilesTest, NonFiniteValuesActAsIfUnnamed)
     EXPECT_FLOAT_EQ(host->value("l1_decay"), 0.3f);
 }
 
+// Preset and bank files from before the velocity rows name none of them; they play at 0 %.
+TEST_F(PresetFilesTest, FilesFromBeforeTheVelocityRowsReadThemAsZero)
+{
+    const auto preset = fileWith("old.karunpreset", "<KarunPreset name=\"OLD\" p_l1_tune=\"52\"/>");
+    const auto bank = fileWith("old.karunbank", "<KarunUserBank><Preset slot=\"5\" name=\"OLDER\" "
+                                                "category=\"USER\" p_l1_tune=\"44\"/></KarunUserBank>");
+    for (const auto& [file, slot] : { std::pair { preset, 0 }, std::pair { bank, 5 } })
+    {
+        host->setValue("vel_level", 0.6f);
+        host->setValue("vel_punch", 0.9f);
+        if (file == preset)
+            ASSERT_EQ(lib().importPresetFile(file), slot);
+        else
+            ASSERT_TRUE(lib().importBankFile(file));
+        lib().apply(100 + slot);
+        EXPECT_EQ(host->value("vel_level"), 0.0f) << file.getFileName();
+        EXPECT_EQ(host->value("vel_punch"), 0.0f) << file.getFileName();
+    }
+}
+
 TEST_F(PresetFilesTest, ImportIntoAFullBankOverwritesTheLastSlot)
 {
     for (int slot = 0; slot < kNumUserSlots; ++slot)

@@ -41,12 +41,13 @@ TEST(TriggerEvents, CollectsNoteOnsAsTheCallbackDoes)
     mixed.addEvent(juce::MidiMessage::noteOn(16, 61, static_cast<juce::uint8>(1)), 6);
 
     std::vector<Case> cases;
-    cases.push_back({ "position beyond the block", noteOns({ { 700, 100 } }), 512, false, { { 511, 40 } } });
-    cases.push_back({ "negative position", noteOns({ { -5, 100 } }), 512, false, { { 0, 40 } } });
+    cases.push_back({ "position beyond the block", noteOns({ { 700, 100 } }), 512, false, { { 511, 40, 100 } } });
+    cases.push_back({ "negative position", noteOns({ { -5, 100 } }), 512, false, { { 0, 40, 100 } } });
     cases.push_back({ "velocity zero", noteOns({ { 10, 0 } }), 512, false, {} });
-    cases.push_back({ "only note-ons, any channel", mixed, 512, false, { { 6, 61 } } });
-    cases.push_back({ "editor trigger comes first", noteOns({ { 8, 90 } }), 64, true, { { 0, 36 }, { 8, 40 } } });
-    cases.push_back({ "zero-sample block", noteOns({ { 0, 90 } }), 0, false, { { 0, 40 } } });
+    cases.push_back({ "only note-ons, any channel", mixed, 512, false, { { 6, 61, 1 } } });
+    cases.push_back(
+        { "editor trigger comes first", noteOns({ { 8, 90 } }), 64, true, { { 0, 36, 127 }, { 8, 40, 90 } } });
+    cases.push_back({ "zero-sample block", noteOns({ { 0, 90 } }), 0, false, { { 0, 40, 90 } } });
 
     for (auto& c : cases)
     {
@@ -57,6 +58,7 @@ TEST(TriggerEvents, CollectsNoteOnsAsTheCallbackDoes)
         {
             EXPECT_EQ(events[i].offset, c.expected[static_cast<size_t>(i)].offset) << c.what;
             EXPECT_EQ(events[i].note, c.expected[static_cast<size_t>(i)].note) << c.what;
+            EXPECT_EQ(events[i].velocity, c.expected[static_cast<size_t>(i)].velocity) << c.what;
         }
     }
 }

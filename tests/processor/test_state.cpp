@@ -100,6 +100,32 @@ TEST_F(ProcessorTest, RestoreAcceptsOtherCaseAndPartialStates)
     EXPECT_TRUE(std::isfinite(processor->getEngineParams().layers[2].tune));
 }
 
+// A state saved before the velocity rows existed holds none of them: they read as 0, whatever the
+// instance had, while a missing older row still keeps its live value.
+TEST_F(ProcessorTest, AStateFromBeforeTheVelocityRowsReadsThemAsZero)
+{
+    set("l1_tune", 40.0f);
+    juce::MemoryBlock saved;
+    processor->getStateInformation(saved);
+    auto xml = juce::AudioProcessor::getXmlFromBinary(saved.getData(), static_cast<int>(saved.getSize()));
+    ASSERT_NE(xml, nullptr);
+    for (const char* id : { "vel_level", "vel_punch", "l2_tune" })
+        if (auto* child = xml->getChildByAttribute("id", id))
+            xml->removeChildElement(child, true);
+    juce::MemoryBlock old;
+    juce::AudioProcessor::copyXmlToBinary(*xml, old);
+
+    set("l1_tune", 70.0f);
+    set("l2_tune", 300.0f);
+    set("vel_level", 0.7f);
+    set("vel_punch", 0.4f);
+    processor->setStateInformation(old.getData(), static_cast<int>(old.getSize()));
+    EXPECT_EQ(raw("vel_level"), 0.0f);
+    EXPECT_EQ(raw("vel_punch"), 0.0f);
+    EXPECT_NEAR(raw("l1_tune"), 40.0f, 1e-4f);
+    EXPECT_NEAR(raw("l2_tune"), 300.0f, 1e-3f);
+}
+
 TEST_F(ProcessorTest, BrokenBlobsChangeNothing)
 {
     set("l1_tune", 66.0f);

@@ -106,8 +106,9 @@ juce::String justBeyond(const juce::String& end, float direction)
 TEST_F(RenderToolTest, RenderEqualsAnInProcessRender)
 {
     const auto out = path("kick.wav");
-    const auto run = runRender({ "--set", "l1_tune=55", "--set", "st_wet=0.3", "--rate", "44100", "--block", "300",
-                                 "--length", "0.5", "--trigger", "0:36", "--trigger", "10000:48", "--out", out });
+    const auto run = runRender({ "--set", "l1_tune=55", "--set", "st_wet=0.3", "--set", "vel_level=0.8", "--rate",
+                                 "44100", "--block", "300", "--length", "0.5", "--trigger", "0:36", "--trigger",
+                                 "10000:48:40", "--out", out });
     ASSERT_EQ(run.exitCode, 0) << run.output;
 
     auto reader = openWav(juce::File(out));
@@ -122,7 +123,8 @@ TEST_F(RenderToolTest, RenderEqualsAnInProcessRender)
 
     // The same settings, rendered here.
     KarunAudioProcessor processor;
-    for (const auto& [id, value] : { std::pair<const char*, float> { "l1_tune", 55.0f }, { "st_wet", 0.3f } })
+    for (const auto& [id, value] :
+         { std::pair<const char*, float> { "l1_tune", 55.0f }, { "st_wet", 0.3f }, { "vel_level", 0.8f } })
         setPlainValue(*processor.apvts.getParameter(id), value);
     const auto params = processor.getEngineParams();
     KickEngine engine;
@@ -137,7 +139,7 @@ TEST_F(RenderToolTest, RenderEqualsAnInProcessRender)
         if (start == 0)
             events[count++] = { 0, 36 };
         if (10000 >= start && 10000 < start + n)
-            events[count++] = { 10000 - start, 48 };
+            events[count++] = { 10000 - start, 48, 40 };
         engine.render(expected.getWritePointer(0, start), expected.getWritePointer(1, start), n, params, events, count,
                       nullptr);
     }
@@ -164,7 +166,7 @@ TEST_F(RenderToolTest, ReportsItsFigures)
 {
     const auto info = runRender({ "--info", "--rate", "96000" });
     EXPECT_EQ(info.exitCode, 0);
-    EXPECT_TRUE(info.output.contains("parameters 62"));
+    EXPECT_TRUE(info.output.contains("parameters 64"));
     EXPECT_TRUE(info.output.contains("programs 200"));
     EXPECT_TRUE(info.output.contains("latency 143"));
 
@@ -172,9 +174,10 @@ TEST_F(RenderToolTest, ReportsItsFigures)
     EXPECT_EQ(list.exitCode, 0);
     juce::StringArray lines;
     lines.addLines(list.output.trimEnd());
-    ASSERT_EQ(lines.size(), 62);
+    ASSERT_EQ(lines.size(), 64);
     EXPECT_TRUE(lines[0].startsWith("0\tfixed_note\tFixed Note\tBool"));
     EXPECT_TRUE(lines[61].startsWith("61\tmaster\tMaster Output\tFloat\t-24\t6\t-1"));
+    EXPECT_TRUE(lines[63].startsWith("63\tvel_punch\tVelocity Punch\tFloat\t0\t1\t0"));
 
     const auto presets = runRender({ "--list-presets" });
     EXPECT_EQ(presets.exitCode, 0);
@@ -200,6 +203,10 @@ TEST_F(RenderToolTest, RejectsBadInputAndWritesNothing)
         { { "--set", "l1_tune=200", "--out", out }, 2, "outside the range" },
         { { "--trigger", "12", "--out", out }, 2, "--trigger" },
         { { "--trigger", "5:200", "--out", out }, 2, "--trigger" },
+        { { "--trigger", "5:36:0", "--out", out }, 2, "VELOCITY 1..127" },
+        { { "--trigger", "5:36:128", "--out", out }, 2, "--trigger 5:36:128" },
+        { { "--trigger", "5:36:", "--out", out }, 2, "--trigger" },
+        { { "--trigger", "5:36:64:1", "--out", out }, 2, "--trigger" },
         { { "--rate", "7999", "--out", out }, 2, "--rate" },
         { { "--rate", "400000", "--out", out }, 2, "--rate" },
         { { "--block", "0", "--out", out }, 2, "--block" },

@@ -21,7 +21,7 @@ const char* const tabOrder[] = {
     "rb_decay",   "rb_lowpass", "rb_duck",     "rb_amount", "bc_crush",   "bc_rate",     "bc_cutoff", "bc_reso",
     "st_width",   "st_time",    "st_feedback", "st_wet",    "od_clip",    "bc_softclip", "eq_low",    "eq_lowmid",
     "eq_highmid", "eq_high",    "cp_thresh",   "cp_ratio",  "cp_attack",  "cp_release",  "cp_makeup", "lm_ceiling",
-    "lm_release", "lm_drive",   "lm_softclip", "master",    "fixed_note",
+    "lm_release", "lm_drive",   "lm_softclip", "master",    "fixed_note", "vel_level",   "vel_punch",
 };
 
 // The editor in a window, as a host shows it, so that focus and key presses take JUCE's own path.

@@ -148,9 +148,10 @@ TEST_F(ControlFixture, TheContextMenuShowsNameValueRangeDefaultResetAndTypedEntr
         { "master",
           { "[MASTER OUTPUT]", "(Value: -6.0 dB)", "(Range: -24.0 dB to +6.0 dB)", "(Default: -1.0 dB)",
             "Reset to default", "Type a value...", "MIDI Learn" } },
+        // The tunes a kick is tuned by name their note and tune to it.
         { "l1_tune",
-          { "[L1 TUNE]", "(Value: 48 Hz)", "(Range: 30 Hz to 90 Hz)", "(Default: 48 Hz)", "Reset to default",
-            "Type a value...", "MIDI Learn" } },
+          { "[L1 TUNE]", "(Value: 48 Hz  G1 -36 ct)", "(Range: 30 Hz to 90 Hz)", "(Default: 48 Hz)", "Reset to default",
+            "Type a value...", "MIDI Learn", "Tune to nearest note" } },
         // The choice lists its names, the current one ticked, and takes a name typed in.
         { "od_mode",
           { "[OD MODE]", "(Value: TUBE)", "(Range: TUBE to FUZZ)", "(Default: TUBE)", "Reset to default", "*TUBE",
@@ -209,6 +210,8 @@ TEST_F(ControlFixture, MenuItemsEditAsOneGesture)
         { "od_mode", "FUZZ", 0, "od_mode", 3.0f },
         { "od_mode", "Reset to default", 0, "od_mode", 0.0f },
         { "l1_penv", "Reset to default", 1, "l1_ptime", 32.0f },
+        { "l1_tune", "Tune to nearest note", 0, "l1_tune", 73.416f },  // 0.7 of 30..90 Hz is 72 Hz: D2 -34 ct
+        { "l2_tune", "Tune to nearest note", 0, "l2_tune", 261.626f }, // 0.7 of the skewed range: 258.6 Hz, C4 -20 ct
     };
     for (const auto& c : cases)
     {
@@ -256,12 +259,14 @@ TEST_F(TypedEntry, ATypedValueIsReadByTheValueTextRulesClampedAndSetAsOneGesture
         float expected;
     };
     const Case cases[] = {
-        { "l1_tune", 0, "48", "l1_tune", 48.0f },       { "l1_tune", 0, "61 Hz", "l1_tune", 61.0f },
-        { "l1_tune", 0, "500", "l1_tune", 90.0f },      { "master", 0, "-3 dB", "master", -3.0f },
-        { "od_drive", 0, "75%", "od_drive", 0.75f },    { "l1_decay", 0, "1.5 s", "l1_decay", 1.5f },
-        { "od_mode", 0, "germanium", "od_mode", 2.0f }, { "l1_pan", 0, "L25", "l1_pan", -0.25f },
-        { "l1_penv", 1, "32ms", "l1_ptime", 32.0f },    { "l2_penv", 1, "20 ms", "l2_ptime", 20.0f },
-        { "l2_penv", 0, "12", "l2_penv", 12.0f },       { "l3_tune", 0, "5.5 kHz", "l3_tune", 5500.0f },
+        { "l1_tune", 0, "48", "l1_tune", 48.0f },        { "l1_tune", 0, "61 Hz", "l1_tune", 61.0f },
+        { "l1_tune", 0, "500", "l1_tune", 90.0f },       { "master", 0, "-3 dB", "master", -3.0f },
+        { "od_drive", 0, "75%", "od_drive", 0.75f },     { "l1_decay", 0, "1.5 s", "l1_decay", 1.5f },
+        { "od_mode", 0, "germanium", "od_mode", 2.0f },  { "l1_pan", 0, "L25", "l1_pan", -0.25f },
+        { "l1_penv", 1, "32ms", "l1_ptime", 32.0f },     { "l2_penv", 1, "20 ms", "l2_ptime", 20.0f },
+        { "l2_penv", 0, "12", "l2_penv", 12.0f },        { "l3_tune", 0, "5.5 kHz", "l3_tune", 5500.0f },
+        { "l1_tune", 0, "F1", "l1_tune", 43.654f },      { "l1_tune", 0, "a#0 +12 ct", "l1_tune", 30.0f },
+        { "l2_tune", 0, "Gb3 -5", "l2_tune", 184.464f }, { "l2_tune", 0, "C9", "l2_tune", 420.0f },
     };
     for (const auto& c : cases)
     {
@@ -279,7 +284,8 @@ TEST_F(TypedEntry, BadTextChangesNothingAndSaysWhy)
 {
     const float before = parameter("l1_tune").getValue();
     for (const auto& [text, why] :
-         { std::pair { "abc", "NOT A NUMBER" }, std::pair { "48 dB", "HZ OR KHZ" }, std::pair { "", "TYPE A VALUE" } })
+         { std::pair { "abc", "NOT A NUMBER" }, std::pair { "48 dB", "HZ OR KHZ" }, std::pair { "", "TYPE A VALUE" },
+           std::pair { "G", "OCTAVE" }, std::pair { "F1 12", "SIGN" }, std::pair { "A1 +20 Hz", "CT" } })
     {
         log->take();
         type("l1_tune", text);

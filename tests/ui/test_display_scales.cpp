@@ -48,3 +48,37 @@ TEST(DisplayScales, SpectrumGridLinesSitOnTheBandsThatHoldTheirFrequencies)
     EXPECT_NEAR(MainDisplay::spectrumV(-75.0f), 0.92f, 1e-6f);
     EXPECT_NEAR(MainDisplay::spectrumV(-120.0f), 0.92f, 1e-6f);
 }
+
+// The read-out stands as tall as the panel's smaller captions and on a dark plate, so that a trace
+// running under it at full brightness leaves the text readable, at the smallest and a large size.
+TEST(DisplayScales, BodyReadoutStaysLegibleOverTheTrace)
+{
+    constexpr float kSmallestCaption = 10.0f; // design units
+    const auto& row = findScreen("main");
+    MainDisplay display(row.curvature);
+    display.setBounds(0, 0, juce::roundToInt(row.w), juce::roundToInt(row.h));
+    display.waveform.resize(4000);
+    for (size_t i = 0; i < display.waveform.size(); ++i)
+        display.waveform[i] = (i / 3) % 2 == 0 ? 1.0f : -1.0f; // dense enough to fill the upper half
+    display.bodyHz = 48.0f;
+
+    const auto box = display.readoutBounds();
+    ASSERT_FALSE(box.isEmpty());
+    EXPECT_GE(box.getHeight(), kSmallestCaption + 2.0f); // the text, and the plate above and below it
+
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto image = display.createComponentSnapshot(display.getLocalBounds(), true, scale);
+        const auto pixels = (box * scale).reduced(scale).getSmallestIntegerContainer();
+        std::vector<float> levels;
+        for (int y = pixels.getY(); y < pixels.getBottom(); ++y)
+            for (int x = pixels.getX(); x < pixels.getRight(); ++x)
+                levels.push_back(image.getPixelAt(x, y).getPerceivedBrightness());
+        std::sort(levels.begin(), levels.end());
+        // Text strokes take well under half the box; the rest is the plate, and it stays dark.
+        const float plate = levels[levels.size() / 2];
+        const float text = levels[levels.size() * 98 / 100];
+        EXPECT_LT(plate, 0.2f) << "scale " << scale;
+        EXPECT_GT(text - plate, 0.3f) << "scale " << scale;
+    }
+}

@@ -134,6 +134,7 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
         { "cp_makeup", { 1213, 508, 118, 36 } },
         { "master", { 916, 513, 118, 36 } },
     };
+    setPlainValue(parameter("l1_tune"), 48.0f);
     movePointerAcross(panel());
     for (const auto& c : cases)
     {
@@ -145,7 +146,9 @@ TEST_F(PanelFixture, HoveringAKnobShowsItsPopupAboveIt)
         EXPECT_EQ(panel().getPopupOwner(), &k);
         auto& p = parameter(c.id);
         EXPECT_EQ(popup.nameText, p.getName(40).toUpperCase()) << c.id;
-        EXPECT_EQ(popup.valueText, p.getCurrentValueAsText()) << c.id;
+        // The body's tune names its note beside the Hz, as the main display does.
+        EXPECT_EQ(popup.valueText, juce::String(c.id) == "l1_tune" ? "48 Hz  G1 -36 ct" : p.getCurrentValueAsText())
+            << c.id;
         panel().mouseExit(mouseEventFor(k, { -5.0f, -5.0f }));
         EXPECT_FALSE(popup.isVisible()) << c.id;
         EXPECT_EQ(panel().getPopupOwner(), nullptr);

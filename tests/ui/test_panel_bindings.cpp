@@ -49,6 +49,7 @@ const ExpectedControl expectedControls[] = {
     { "l3_mute", { 1209, 410, 40, 42 } },     { "l3_solo", { 1257, 410, 40, 42 } },
     { "od_clip", { 333, 539, 34, 50 } },      { "bc_softclip", { 333, 635, 34, 50 } },
     { "lm_softclip", { 1241, 635, 34, 50 } }, { "fixed_note", { 50, 208, 56, 92 } },
+    { "vel_level", { 279, 231, 42, 42 } },    { "vel_punch", { 341, 231, 42, 42 } },
 };
 
 class PanelBindingFixture : public EditorFixture

@@ -42,12 +42,16 @@ void drawDisplays(juce::Graphics& g)
     drawReductionMeterWindows(g);
 }
 
-// The grille between the fixed-note lever and the right edge of the preset plate.
+// The grille between the velocity knobs and the right edge of the preset plate.
 void drawFixedNoteGrille(juce::Graphics& g)
 {
-    if (const auto* lever = findArtwork("lever"))
-        drawGrille(g, { lever->x + lever->w + 150.0f, lever->y + 8.0f, 440.0f - (lever->x + lever->w + 150.0f),
-                        lever->h - 14.0f });
+    const auto* lever = findArtwork("lever");
+    const auto* punch = findKnob("vel_punch");
+    if (lever == nullptr || punch == nullptr)
+        return;
+    constexpr float kPlateInnerRight = 440.0f;
+    const float left = punch->cx + punch->radius * 2.4f;
+    drawGrille(g, { left, lever->y + 8.0f, kPlateInnerRight - left, lever->h - 14.0f });
 }
 
 // Each plain knob with its scale; every cap is turned by its own seed.

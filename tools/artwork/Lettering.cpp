@@ -29,7 +29,8 @@ const char* knobCaption(const char* paramId)
         { "_reso", "RESO" },       { "_width", "WIDTH" },    { "_time", "TIME" },        { "_feedback", "FEEDBACK" },
         { "_wet", "WET" },         { "_low", "LOW" },        { "_lowmid", "LO MID" },    { "_highmid", "HI MID" },
         { "_high", "HIGH" },       { "_thresh", "THRESH" },  { "_ratio", "RATIO" },      { "_attack", "ATTACK" },
-        { "_release", "RELEASE" }, { "_makeup", "MAKEUP" },  { "_ceiling", "CEILING" }
+        { "_release", "RELEASE" }, { "_makeup", "MAKEUP" },  { "_ceiling", "CEILING" },  { "_level", "LEVEL" },
+        { "_punch", "PUNCH" }
     };
     const juce::String id(paramId);
     const auto suffix = id.fromFirstOccurrenceOf("_", true, false);
@@ -83,6 +84,22 @@ void drawFixedNoteLabels(juce::Graphics& g)
             boldFont(kTitleHeight, 0.12f), juce::Justification::centredLeft, kTitleColour);
     g.setColour(kAccent.withAlpha(0.45f));
     g.fillRect(juce::Rectangle<float>(x + 26.0f, lever->y + lever->h * 0.5f + 9.0f, 70.0f, 0.6f));
+}
+
+// The title over the two velocity knobs beside the lever, set like FIXED NOTE.
+void drawVelocityTitle(juce::Graphics& g)
+{
+    const auto* level = findKnob("vel_level");
+    const auto* punch = findKnob("vel_punch");
+    if (level == nullptr || punch == nullptr)
+        return;
+    const float left = level->cx - level->radius * 1.6f;
+    const float right = punch->cx + punch->radius * 1.6f;
+    const float top = level->cy - level->radius * 1.33f - 24.0f;
+    engrave(g, "VELOCITY", { left, top, right - left, 16.0f }, boldFont(kTitleHeight, 0.12f),
+            juce::Justification::centred, kTitleColour);
+    g.setColour(kAccent.withAlpha(0.45f));
+    g.fillRect(juce::Rectangle<float>(left + 6.0f, top + 17.0f, right - left - 12.0f, 0.6f));
 }
 
 // The main display's hint and the captions around the meters.
@@ -236,6 +253,7 @@ void drawBackgroundLabels(juce::Graphics& g)
     drawLayerTitles(g);
     drawLowerSectionTitles(g);
     drawKnobCaptions(g);
+    drawVelocityTitle(g);
     drawSwitchCaptions(g);
     drawSelectorDetents(g);
     drawMasterRingEndMarks(g);

@@ -226,7 +226,8 @@ int renderMain(int argc, char* argv[])
     settings.captureLayers = !layerFiles.empty();
     settings.triggers.clear();
     for (const auto& t : o.triggers)
-        settings.triggers.push_back({ static_cast<int64_t>(t.position), static_cast<int32_t>(t.note) });
+        settings.triggers.push_back(
+            { static_cast<int64_t>(t.position), static_cast<int32_t>(t.note), static_cast<int32_t>(t.velocity) });
     FileSink sink(outFile, layerFiles, o.rate);
     const int latency = o.toTailEnd ? renderToTailEndTo(params, settings, sink)
                                     : renderOfflineTo(params, settings, std::llround(o.lengthSeconds * o.rate), sink);

@@ -4,7 +4,7 @@ namespace karun
 {
 const char* const kRenderUsage =
     "usage: karun-render [--preset N] [--set ID=VALUE]... [--rate HZ] [--block N] [--length SECONDS|tail]\n"
-    "                    [--trigger SAMPLE:NOTE]... [--layers PREFIX] --out FILE.wav\n"
+    "                    [--trigger SAMPLE:NOTE[:VELOCITY]]... [--layers PREFIX] --out FILE.wav\n"
     "       karun-render --list-params | --list-presets | --info [--rate HZ]";
 
 namespace
@@ -14,6 +14,7 @@ constexpr double kMaxRate = 384000.0;
 constexpr int kMaxBlock = 8192;
 constexpr double kMaxLengthSeconds = 60.0;
 constexpr int kMaxNote = 127;
+constexpr int kMaxVelocity = 127;
 
 using tools::parseInteger;
 using tools::parseNumber;
@@ -92,13 +93,18 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         else if (arg == "--trigger")
         {
             if (!value(v))
-                return fail("--trigger needs SAMPLE:NOTE");
-            const int colon = v.indexOfChar(':');
-            const auto position = colon > 0 ? parseInteger(v.substring(0, colon)) : std::nullopt;
-            const auto note = colon > 0 ? parseInteger(v.substring(colon + 1)) : std::nullopt;
-            if (!position || !note || *position < 0 || *note < 0 || *note > kMaxNote)
-                return fail("--trigger " + v + ": expected SAMPLE:NOTE with SAMPLE >= 0 and NOTE 0..127");
-            o.triggers.push_back({ *position, static_cast<int>(*note) });
+                return fail("--trigger needs SAMPLE:NOTE[:VELOCITY]");
+            // Velocity 0 would be a note-off, which plays nothing: refused rather than rendered silent.
+            const auto fields = juce::StringArray::fromTokens(v, ":", "");
+            const auto field = [&](int k) { return k < fields.size() ? parseInteger(fields[k]) : std::nullopt; };
+            const auto position = field(0);
+            const auto note = field(1);
+            const auto velocity = fields.size() > 2 ? field(2) : std::optional<juce::int64>(kMaxVelocity);
+            if (fields.size() < 2 || fields.size() > 3 || !position || !note || !velocity || *position < 0 ||
+                *note < 0 || *note > kMaxNote || *velocity < 1 || *velocity > kMaxVelocity)
+                return fail("--trigger " + v +
+                            ": expected SAMPLE:NOTE[:VELOCITY] with SAMPLE >= 0, NOTE 0..127 and VELOCITY 1..127");
+            o.triggers.push_back({ *position, static_cast<int>(*note), static_cast<int>(*velocity) });
         }
         else if (arg == "--preset")
         {
@@ -138,7 +144,7 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
         return fail("missing --out FILE.wav");
 
     if (o.triggers.empty())
-        o.triggers.push_back({ 0, 36 });
+        o.triggers.push_back({ 0, 36, kMaxVelocity });
     return { o, {} };
 }
 } // namespace karun

@@ -16,6 +16,7 @@ struct RenderOptions
     {
         juce::int64 position = 0;
         int note = 36;
+        int velocity = 127;
     };
 
     enum class Mode
