@@ -10,11 +10,15 @@ export CCACHE_NOHASHDIR := 1
 
 all: build
 
+# `make install` bootstraps and builds only the product; every other target the whole developer set.
+BOOTSTRAP_ARGS ?=
+BUILD_TESTS ?= ON
+
 bootstrap:
-	@bash scripts/bootstrap.sh
+	@bash scripts/bootstrap.sh $(BOOTSTRAP_ARGS)
 
 configure: bootstrap
-	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) > $(BUILD).configure.log 2>&1 \
+	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DKARUN_BUILD_TESTS=$(BUILD_TESTS) $(CMAKE_ARGS) > $(BUILD).configure.log 2>&1 \
 		|| { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
@@ -54,6 +58,9 @@ clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
 
 # For the current user: ~/.vst3, ~/.lv2 and the app with its desktop entry and icon in ~/.local.
+# Needs no test, benchmark or packaging-check package, and no vst3sdk sources.
+install: BOOTSTRAP_ARGS = --product
+install: BUILD_TESTS = OFF
 install: build
 	@bash scripts/install-user.sh install $(BUILD)
 

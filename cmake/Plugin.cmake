@@ -95,7 +95,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
 endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
+if(KARUN_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
 endif()
 
