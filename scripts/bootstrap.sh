@@ -36,7 +36,7 @@ DEVELOPER_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev
     xvfb xauth x11-utils xdotool
     clang libclang-rt-14-dev clang-format
-    lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
+    lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils groff-base
 )
 PACKAGES=("${PRODUCT_PACKAGES[@]}")
 if [ "$product_only" = 0 ]; then
