@@ -2,7 +2,7 @@
 # `make install` (scripts/install-user.sh) stages the same tree and maps it into the user's
 # folders, so both always ship the same files.
 
-set(KARUN_PACKAGE_MAINTAINER "DrevikAudio <support@drevikaudio.com>" CACHE STRING "Maintainer of the Debian package")
+set(KARUN_PACKAGE_MAINTAINER "DrevikAudio <${KARUN_MAILBOX}>" CACHE STRING "Maintainer of the Debian package")
 set(KARUN_ARTEFACTS ${CMAKE_BINARY_DIR}/KARUN_artefacts/$<CONFIG>)
 set(KARUN_PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(KARUN_ICON_SIZES 48 128 256)
@@ -68,6 +68,7 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "karun-render, which renders kicks to WAV files from the command line, and\n"
     "karun-snapshot, which draws the editor into a PNG file without a display.")
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE ${KARUN_HOMEPAGE})
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
