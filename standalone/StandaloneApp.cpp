@@ -26,8 +26,8 @@ constexpr int kAutosaveIntervalMs = 2000;
 
 // JUCE's window, with its size limits kept where the window manager looks for them. JUCE writes
 // them into WM_NORMAL_HINTS and, in the same move or resize, replaces that property with one that
-// holds only the position and size, so a window manager let the frame shrink below the editor's
-// minimum and crop the panel. They are written again after each of JUCE's writes; a size that got
+// holds only the position and size, so the window manager let the frame shrink below the editor's
+// minimum and crop the panel. They are written again after each of JUCE's writes; a size that gets
 // below them anyway (a window manager that ignores the hints) is put back within them.
 class KarunStandaloneWindow final : public juce::StandaloneFilterWindow
 {
