@@ -10,11 +10,15 @@ export CCACHE_NOHASHDIR := 1
 
 all: build
 
+# `make install` bootstraps and builds only the product; every other target the whole developer set.
+BOOTSTRAP_ARGS ?=
+BUILD_TESTS ?= ON
+
 bootstrap:
-	@bash scripts/bootstrap.sh
+	@bash scripts/bootstrap.sh $(BOOTSTRAP_ARGS)
 
 configure: bootstrap
-	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release $(CMAKE_ARGS) > $(BUILD).configure.log 2>&1 \
+	@cmake -S . -B $(BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release -DKARUN_BUILD_TESTS=$(BUILD_TESTS) $(CMAKE_ARGS) > $(BUILD).configure.log 2>&1 \
 		|| { cat $(BUILD).configure.log; exit 1; }
 
 build: configure
@@ -54,6 +58,9 @@ clean:
 	rm -rf $(BUILD) $(BUILD).configure.log
 
 # For the current user: ~/.vst3, ~/.lv2 and the app with its desktop entry and icon in ~/.local.
+# Needs no test, benchmark or packaging-check package, and no vst3sdk sources.
+install: BOOTSTRAP_ARGS = --product
+install: BUILD_TESTS = OFF
 install: build
 	@bash scripts/install-user.sh install $(BUILD)
 
@@ -112,13 +119,15 @@ asan: bootstrap
 	@ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 		LSAN_OPTIONS=suppressions=$(CURDIR)/scripts/lsan.supp bash scripts/run-tests.sh $(ASAN_BUILD)
 
-# The thread stress test under ThreadSanitizer; any report fails it.
+# The thread stress tests under ThreadSanitizer, on a private display (two open the editor); any report
+# fails it.
 tsan: bootstrap
 	@cmake -S . -B $(TSAN_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKARUN_TSAN=ON \
 		$(CMAKE_ARGS) > $(TSAN_BUILD).configure.log 2>&1 || { cat $(TSAN_BUILD).configure.log; exit 1; }
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target karun_stress_tests
 	@source scripts/lib/temp-home.sh && \
-		KARUN_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" $(TSAN_BUILD)/tests/karun_stress_tests
+		KARUN_STRESS_SECONDS=$(STRESS_SECONDS) TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+		"$${headless[@]}" $(TSAN_BUILD)/tests/karun_stress_tests
 
 # Every libFuzzer target for FUZZ_SECONDS each; failing inputs land in tests/fuzz/regressions/.
 fuzz: bootstrap

@@ -12,6 +12,10 @@ add_subdirectory(${KARUN_JUCE_DIR} ${CMAKE_BINARY_DIR}/juce EXCLUDE_FROM_ALL)
 # The manufacturer and plug-in codes, and the LV2 URI, identify saved projects in hosts: never
 # change them.
 set(KARUN_LV2_URI "urn:drevikaudio:karun")
+# Who answers for KARUN, in the LV2 bundle and the Debian package.
+set(KARUN_AUTHOR "KARUN developers")
+set(KARUN_MAILBOX "support@drevikaudio.com")
+set(KARUN_HOMEPAGE "https://drevikaudio.com/")
 if(WIN32)
     set(KARUN_FORMATS VST3 Standalone)
 else()
@@ -84,6 +88,20 @@ target_link_libraries(karun_shared INTERFACE KARUN karun_engine)
 target_include_directories(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,INCLUDE_DIRECTORIES>)
 target_compile_definitions(karun_shared INTERFACE $<TARGET_PROPERTY:KARUN,COMPILE_DEFINITIONS>)
 
+# karun-lv2-ttl: adds what JUCE's LV2 helper leaves out of dsp.ttl (the maintainer's homepage and
+# mailbox, each parameter's symbol and unit); runs after the helper on every build of the bundle.
+if(TARGET KARUN_LV2)
+    add_executable(karun-lv2-ttl ${CMAKE_SOURCE_DIR}/tools/lv2/Main.cpp)
+    target_link_libraries(karun-lv2-ttl PRIVATE karun_model karun_warnings)
+    set_target_properties(karun-lv2-ttl PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+    add_dependencies(KARUN_LV2 karun-lv2-ttl)
+    # Added here, in the bundle target's own directory and after JUCE's helper step, so it runs after it.
+    add_custom_command(TARGET KARUN_LV2 POST_BUILD
+        COMMAND karun-lv2-ttl "$<TARGET_FILE_DIR:KARUN_LV2>/dsp.ttl" "${KARUN_AUTHOR}" "${KARUN_HOMEPAGE}"
+                "${KARUN_MAILBOX}"
+        VERBATIM)
+endif()
+
 if(WIN32)
     include(${CMAKE_SOURCE_DIR}/cmake/Windows.cmake)
 endif()
@@ -95,7 +113,7 @@ endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/tools/CMakeLists.txt)
     add_subdirectory(${CMAKE_SOURCE_DIR}/tools ${CMAKE_BINARY_DIR}/tools)
 endif()
-if(EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
+if(KARUN_TESTS AND EXISTS ${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
     include(${CMAKE_SOURCE_DIR}/tests/jucetests.cmake)
 endif()
 

@@ -368,4 +368,30 @@ ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view typed
             return failure("NOT A NUMBER");
     }
 }
+StoredUnit storedUnit(const ParamSpec& paramRow)
+{
+    switch (paramRow.format)
+    {
+        case ValueFormat::Hertz:
+            return StoredUnit::Hertz;
+        case ValueFormat::Milliseconds:
+            return StoredUnit::Milliseconds;
+        case ValueFormat::Seconds:
+            return StoredUnit::Seconds;
+        case ValueFormat::Semitones:
+            return StoredUnit::Semitones;
+        case ValueFormat::Degrees:
+            return StoredUnit::Degrees;
+        case ValueFormat::Decibels:
+            return isLinearGainRow(paramRow) ? StoredUnit::None : StoredUnit::Decibels;
+        case ValueFormat::Percent:
+        case ValueFormat::Pan:
+        case ValueFormat::Bits:
+        case ValueFormat::Ratio:
+        case ValueFormat::Plain:
+            return StoredUnit::None;
+    }
+    return StoredUnit::None;
+}
+
 } // namespace karun

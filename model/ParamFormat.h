@@ -27,6 +27,21 @@ ParsedParamText parseParamText(const ParamSpec& paramRow, std::string_view text)
 // takes a note name with optional cents ("F1", "A#0 +12 ct"), and the editor names its note.
 bool tunesByNote(const ParamSpec& paramRow);
 
+// The unit a row's value itself is in, as a host's generic control shows it. Rows shown in % or in
+// dB over a linear gain keep fractions and gains, so they have none; neither have pans, ratios,
+// bit depths, choices and switches.
+enum class StoredUnit : int
+{
+    None = 0,
+    Hertz,
+    Milliseconds,
+    Seconds,
+    Semitones,
+    Degrees,
+    Decibels
+};
+StoredUnit storedUnit(const ParamSpec& paramRow);
+
 // The name of choice `index` of a choice row ("" when out of range or not a choice row).
 std::string choiceName(const ParamSpec& paramRow, int index);
 int choiceCount(const ParamSpec& paramRow);

@@ -24,6 +24,15 @@ desktop="$HOME/.local/share/applications/com.drevikaudio.karun.desktop"
 icons="$HOME/.local/share/icons/hicolor"
 icon_sizes=(48x48 128x128 256x256)
 
+on_path() {
+    local dirs dir
+    IFS=: read -ra dirs <<<"${PATH:-}"
+    for dir in "${dirs[@]}"; do
+        [ "${dir%/}" = "$1" ] && return 0
+    done
+    return 1
+}
+
 uninstall() {
     rm -rf "$vst3" "$lv2"
     rm -f "$app" "$desktop"
@@ -59,6 +68,14 @@ case "$action" in
             install -D -m 644 "$stage/share/icons/hicolor/$size/apps/karun.png" "$icons/$size/apps/karun.png"
         done
         echo "install-user: installed into $HOME (.vst3, .lv2, .local)"
+        if ! on_path "$(dirname "$app")"; then
+            cat <<EOF
+install-user: $(dirname "$app") is not on your PATH, so a terminal does not find \`karun\` by name
+  (the desktop entry works regardless). Debian's ~/.profile adds the folder at your next login now
+  that it exists; with another shell profile, add this line to it and open a new terminal:
+    export PATH="\$HOME/.local/bin:\$PATH"
+EOF
+        fi
         ;;
     uninstall)
         uninstall

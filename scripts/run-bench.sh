@@ -15,7 +15,7 @@ done
 render="$build/tools/karun-render"
 if [ -x "$render" ]; then
     echo "== karun-render peak memory"
-    for seconds in 10 60; do
+    for seconds in 10 120 600; do
         python3 - "$render" "$seconds" "$scratch/render.wav" <<'PY'
 import resource, subprocess, sys
 subprocess.run([sys.argv[1], "--preset", "0", "--length", sys.argv[2], "--out", sys.argv[3]], check=True)

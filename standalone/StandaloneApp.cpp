@@ -4,6 +4,9 @@
 // of a session: SIGTERM and SIGINT quit the way a system quit request
 // does (state and settings written), and the plug-in state is written a few seconds after it
 // changes, so that a crash or SIGKILL loses no more than that.
+// The window's size limits reach the window manager through JUCE's X11 calls (below).
+#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
+
 #include "standalone/QuitSignals.h"
 #include "ui/AudioDeviceNotice.h"
 
@@ -13,6 +16,7 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#include <array>
 #include <memory>
 
 namespace karun
@@ -22,8 +26,103 @@ namespace
 // How often a changed state is written at most, and so how much a crash can lose.
 constexpr int kAutosaveIntervalMs = 2000;
 
-// JUCE's window, with a band above the editor for the no-audio notice.
-using MainWindow = karun::ui::WindowWithNoticeBand<juce::StandaloneFilterWindow>;
+// JUCE's window, with its size limits kept where the window manager looks for them. JUCE writes
+// them into WM_NORMAL_HINTS and, in the same move or resize, replaces that property with one that
+// holds only the position and size, so the window manager let the frame shrink below the editor's
+// minimum and crop the panel. They are written again after each of JUCE's writes; a size that gets
+// below them anyway (a window manager that ignores the hints) is put back within them.
+class KarunStandaloneWindow final : public karun::ui::WindowWithNoticeBand<juce::StandaloneFilterWindow>
+{
+public:
+    using WindowWithNoticeBand::WindowWithNoticeBand;
+
+    // The editor's limits plus the window's own chrome; the notice band, while it shows, comes on top.
+    void limitTo(int minWidth, int minHeight, int maxWidth, int maxHeight)
+    {
+        base = { minWidth, minHeight, maxWidth, maxHeight };
+        applyLimits();
+    }
+
+    void resized() override
+    {
+        WindowWithNoticeBand::resized();
+        applyLimits();
+        writeSizeHints();
+        auto* limits = getConstrainer();
+        if (limits != nullptr && limits->getMinimumWidth() > 0 &&
+            (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight()))
+            juce::MessageManager::callAsync(
+                [window = juce::Component::SafePointer<KarunStandaloneWindow>(this)]
+                {
+                    if (window != nullptr)
+                        window->setBoundsConstrained(window->getBounds().withSize(
+                            juce::jmax(window->getWidth(), window->getConstrainer()->getMinimumWidth()),
+                            juce::jmax(window->getHeight(), window->getConstrainer()->getMinimumHeight())));
+                });
+    }
+
+    void moved() override
+    {
+        WindowWithNoticeBand::moved();
+        writeSizeHints();
+    }
+
+    // Showing the window writes the hints again without a move or resize.
+    void visibilityChanged() override
+    {
+        WindowWithNoticeBand::visibilityChanged();
+        juce::MessageManager::callAsync(
+            [window = juce::Component::SafePointer<KarunStandaloneWindow>(this)]
+            {
+                if (window != nullptr)
+                    window->writeSizeHints();
+            });
+    }
+
+    void writeSizeHints()
+    {
+#if JUCE_LINUX || JUCE_BSD
+        auto* limits = getConstrainer();
+        auto* peer = getPeer();
+        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+        if (limits == nullptr || limits->getMinimumWidth() <= 0 || peer == nullptr || windowSystem == nullptr ||
+            windowSystem->getDisplay() == nullptr)
+            return;
+        const auto scale = peer->getPlatformScaleFactor();
+        const auto physical = [scale](int logical) { return juce::roundToInt(scale * logical); };
+        const auto bounds = peer->getBounds();
+        const juce::XWindowSystemUtilities::ScopedXLock lock;
+        auto* x11 = juce::X11Symbols::getInstance();
+        if (auto* hints = x11->xAllocSizeHints())
+        {
+            hints->flags = USPosition | USSize | PMinSize | PMaxSize;
+            hints->x = physical(bounds.getX());
+            hints->y = physical(bounds.getY());
+            hints->width = physical(bounds.getWidth());
+            hints->height = physical(bounds.getHeight());
+            hints->min_width = physical(limits->getMinimumWidth());
+            hints->min_height = physical(limits->getMinimumHeight());
+            hints->max_width = physical(limits->getMaximumWidth());
+            hints->max_height = physical(limits->getMaximumHeight());
+            x11->xSetWMNormalHints(windowSystem->getDisplay(), (::Window)peer->getNativeHandle(), hints);
+            x11->xFree(hints);
+        }
+#endif
+    }
+
+private:
+    void applyLimits()
+    {
+        auto* limits = getConstrainer();
+        if (limits == nullptr || base[0] <= 0)
+            return;
+        const auto* shown = getNotice();
+        const int band = shown != nullptr && shown->isVisible() ? karun::ui::AudioDeviceNotice::kHeight : 0;
+        limits->setSizeLimits(base[0], base[1] + band, base[2], base[3] + band);
+    }
+
+    std::array<int, 4> base {};
+};
 
 class KarunStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
@@ -66,6 +165,7 @@ public:
 #if JUCE_STANDALONE_FILTER_WINDOW_USE_KIOSK_MODE
             juce::Desktop::getInstance().setKioskModeComponent(mainWindow.get(), false);
 #endif
+            limitWindowToEditor();
             mainWindow->setVisible(true);
             showAudioDeviceNotice();
         }
@@ -109,12 +209,12 @@ public:
     }
 
 private:
-    std::unique_ptr<MainWindow> createWindow()
+    std::unique_ptr<KarunStandaloneWindow> createWindow()
     {
         if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
             return nullptr;
 
-        return std::make_unique<MainWindow>(
+        return std::make_unique<KarunStandaloneWindow>(
             getApplicationName(),
             juce::LookAndFeel::getDefaultLookAndFeel().findColour(juce::ResizableWindow::backgroundColourId),
             createPluginHolder());
@@ -138,7 +238,29 @@ private:
                                                               nullptr, channelConfig, autoOpenMidiDevices);
     }
 
-    // Without a device the app is silent; it says so once, across the top of the window.
+    // JUCE's window constrainer sizes the editor within its limits but has none of its own, and it
+    // is its own limits that the window manager is given: the frame could be dragged smaller than
+    // the editor's minimum and crop the panel. They become the editor's plus the window's chrome.
+    void limitWindowToEditor()
+    {
+        auto* processor = mainWindow->getAudioProcessor();
+        auto* editor = processor != nullptr ? processor->getActiveEditor() : nullptr;
+        auto* editorLimits = editor != nullptr ? editor->getConstrainer() : nullptr;
+        auto* windowLimits = mainWindow->getConstrainer();
+        if (editorLimits == nullptr || windowLimits == nullptr)
+            return;
+        const auto editorArea = mainWindow->getLocalArea(editor, editor->getLocalBounds());
+        const auto* notice = mainWindow->getNotice();
+        const int band = notice != nullptr && notice->isVisible() ? karun::ui::AudioDeviceNotice::kHeight : 0;
+        const int chromeWidth = mainWindow->getWidth() - editorArea.getWidth();
+        const int chromeHeight = mainWindow->getHeight() - editorArea.getHeight() - band;
+        mainWindow->limitTo(
+            editorLimits->getMinimumWidth() + chromeWidth, editorLimits->getMinimumHeight() + chromeHeight,
+            editorLimits->getMaximumWidth() + chromeWidth, editorLimits->getMaximumHeight() + chromeHeight);
+        mainWindow->writeSizeHints();
+    }
+
+    // Without a device the app is silent; it says so once, in a band above the editor.
     void showAudioDeviceNotice()
     {
         auto* holder = mainWindow->getPluginHolder();
@@ -181,7 +303,7 @@ private:
     }
 
     juce::ApplicationProperties appProperties;
-    std::unique_ptr<MainWindow> mainWindow;
+    std::unique_ptr<KarunStandaloneWindow> mainWindow;
     std::unique_ptr<juce::StandalonePluginHolder> pluginHolder;
     std::unique_ptr<QuitSignalWatcher> quitSignals;
     juce::MemoryBlock lastWrittenState;

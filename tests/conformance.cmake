@@ -30,6 +30,10 @@ add_test(NAME conformance_lv2_bundle
 add_test(NAME conformance_install_user
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/install-user.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
 
+# The Debian package's programs and their manual pages.
+add_test(NAME conformance_man_pages
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/man-pages.sh ${CMAKE_BINARY_DIR})
+
 include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
 include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
 include(${KARUN_CHECKS_DIR}/soak/soak.cmake)

@@ -19,7 +19,10 @@ karun_add_test_dir(karun_lv2_tests lv2 karun_model PkgConfig::LILV)
 if(TARGET karun_lv2_tests)
     add_dependencies(karun_lv2_tests KARUN_LV2)
     target_compile_definitions(karun_lv2_tests PRIVATE KARUN_LV2_DIR="$<TARGET_FILE_DIR:KARUN_LV2>/.."
-                                                       KARUN_LV2_URI="${KARUN_LV2_URI}")
+                                                       KARUN_LV2_URI="${KARUN_LV2_URI}"
+                                                       KARUN_AUTHOR="${KARUN_AUTHOR}"
+                                                       KARUN_MAILBOX="${KARUN_MAILBOX}"
+                                                       KARUN_HOMEPAGE="${KARUN_HOMEPAGE}")
 endif()
 
 # Validator, standalone smoke, fuzz replays, stress, soak and bank-safety checks.

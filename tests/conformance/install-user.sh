@@ -35,8 +35,24 @@ expected=(
     .local/share/icons/hicolor/256x256/apps/karun.png
 )
 
+# The first install runs without ~/.local/bin on PATH and must say how to add it; the second with
+# it (trailing slash and all) and must not.
 for round in first second; do
-    bash "$root/scripts/install-user.sh" install "$build" >/dev/null || fail "the $round install failed"
+    if [ "$round" = first ]; then
+        search_path="/usr/bin:/bin"
+    else
+        search_path="/usr/bin:$HOME/.local/bin/:/bin"
+    fi
+    PATH="$search_path" bash "$root/scripts/install-user.sh" install "$build" >"$scratch/install-$round.txt" \
+        || fail "the $round install failed"
+    if [ "$round" = first ]; then
+        grep -qF "$HOME/.local/bin is not on your PATH" "$scratch/install-first.txt" \
+            || fail "an install without ~/.local/bin on PATH does not say so: $(cat "$scratch/install-first.txt")"
+        grep -qF 'export PATH="$HOME/.local/bin:$PATH"' "$scratch/install-first.txt" \
+            || fail "an install without ~/.local/bin on PATH does not say how to add it"
+    elif grep -q "PATH" "$scratch/install-second.txt"; then
+        fail "an install with ~/.local/bin on PATH still warns: $(cat "$scratch/install-second.txt")"
+    fi
     for f in "${expected[@]}"; do
         [ -s "$HOME/$f" ] || fail "after the $round install ~/$f is missing"
     done

@@ -18,6 +18,9 @@ kill_delay_seconds=4
 # The editor opens at design size on this screen, so panel units are window pixels.
 design_width=1344
 design_height=714
+# The editor's smallest size: the window, frame included, must never get smaller.
+min_editor_width=1152
+min_editor_height=612
 
 source "$(dirname "$0")/../../scripts/lib/temp-home.sh"
 settings="$HOME/.config/KARUN.settings"
@@ -203,4 +206,26 @@ kill -0 "$pid" 2>/dev/null || fail "the app exited by itself after the edit"
 pid=""
 expect_state "after SIGKILL ${kill_delay_seconds} s after an edit" l1_mute 1 l2_mute 1 l3_mute 1
 
-echo "standalone-smoke: edits survived SIGTERM, SIGINT and SIGKILL in ~/.config/KARUN.settings"
+# The window manager is told the smallest size (the editor's plus the frame JUCE draws), and a
+# size below it that reaches the window anyway (here from outside, with no window manager to refuse
+# it) is put back.
+start_app
+chrome_width=$((WIDTH - design_width))
+chrome_height=$((HEIGHT - design_height))
+hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+expected="minimum size: $((min_editor_width + chrome_width)) by $((min_editor_height + chrome_height))"
+grep -qF "program specified $expected" <<<"$hints" || fail "the window does not ask for the $expected: $hints"
+xdotool windowsize "$window" 902 508
+restored=""
+for _ in $(seq 1 50); do
+    sleep 0.1
+    eval "$(xdotool getwindowgeometry --shell "$window" | grep -E '^(WIDTH|HEIGHT)=')"
+    if [ "$WIDTH" -ge $((min_editor_width + chrome_width)) ] && [ "$HEIGHT" -ge $((min_editor_height + chrome_height)) ]; then
+        restored=yes
+        break
+    fi
+done
+[ -n "$restored" ] || fail "the window stayed at ${WIDTH} x ${HEIGHT}, below the editor's smallest size"
+stop_app TERM
+
+echo "standalone-smoke: edits survived SIGTERM, SIGINT and SIGKILL in ~/.config/KARUN.settings; the window keeps the editor's smallest size"

@@ -4,6 +4,7 @@
 
 #include "common/TempHome.h"
 #include "model/FactoryBank.h"
+#include "model/ParamFormat.h"
 #include "model/ParamTable.h"
 
 #include <lilv/lilv.h>
@@ -15,6 +16,7 @@
 #include <lv2/patch/patch.h>
 #include <lv2/presets/presets.h>
 #include <lv2/state/state.h>
+#include <lv2/units/units.h>
 #include <lv2/urid/urid.h>
 
 #include <gtest/gtest.h>
@@ -339,6 +341,39 @@ std::string literal(const LilvNode* n)
     return n != nullptr ? lilv_node_as_string(n) : "";
 }
 
+// The LV2 unit of a value kept in that unit; "" for none.
+std::string lv2UnitUri(StoredUnit unit)
+{
+    switch (unit)
+    {
+        case StoredUnit::Hertz:
+            return LV2_UNITS__hz;
+        case StoredUnit::Milliseconds:
+            return LV2_UNITS__ms;
+        case StoredUnit::Seconds:
+            return LV2_UNITS__s;
+        case StoredUnit::Semitones:
+            return LV2_UNITS__semitone12TET;
+        case StoredUnit::Degrees:
+            return LV2_UNITS__degree;
+        case StoredUnit::Decibels:
+            return LV2_UNITS__db;
+        case StoredUnit::None:
+            return "";
+    }
+    return "";
+}
+
+TEST_F(Lv2Bundle, NamesItsMaintainerWithHomepageAndMailbox)
+{
+    auto name = own(lilv_plugin_get_author_name(bundle.plugin));
+    auto mailbox = own(lilv_plugin_get_author_email(bundle.plugin));
+    auto homepage = own(lilv_plugin_get_author_homepage(bundle.plugin));
+    EXPECT_EQ(literal(name.get()), KARUN_AUTHOR);
+    EXPECT_EQ(literal(mailbox.get()), std::string("mailto:") + KARUN_MAILBOX);
+    EXPECT_EQ(literal(homepage.get()), KARUN_HOMEPAGE);
+}
+
 TEST_F(Lv2Bundle, DescribesEveryParameterOfTheTable)
 {
     auto writable = own(bundle.node(LV2_PATCH__writable));
@@ -352,6 +387,7 @@ TEST_F(Lv2Bundle, DescribesEveryParameterOfTheTable)
     auto maximum = own(bundle.node(LV2_CORE__maximum));
     auto def = own(bundle.node(LV2_CORE__default));
     auto scalePoint = own(bundle.node(LV2_CORE__scalePoint));
+    auto unit = own(bundle.node(LV2_UNITS__unit));
     for (const auto& row : paramSpecs())
     {
         SCOPED_TRACE(row.id);
@@ -360,6 +396,9 @@ TEST_F(Lv2Bundle, DescribesEveryParameterOfTheTable)
         const auto get = [&](const LilvNode* predicate)
         { return own(lilv_world_get(bundle.world, param.get(), predicate, nullptr)); };
         EXPECT_EQ(literal(get(label.get()).get()), row.name);
+        // A host names a control by its symbol (without one, lilv derives it from the whole URI).
+        EXPECT_EQ(literal(own(lilv_world_get_symbol(bundle.world, param.get())).get()), row.id);
+        EXPECT_EQ(literal(get(unit.get()).get()), lv2UnitUri(storedUnit(row)));
         const auto number = [&](const LilvNode* predicate)
         {
             auto n = get(predicate);

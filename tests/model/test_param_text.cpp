@@ -217,3 +217,46 @@ TEST(ParamHints, EveryRowHasItsOwnShortHint)
     EXPECT_STREQ(paramHint(-1), "");
     EXPECT_STREQ(paramHint(kNumParams), "");
 }
+
+// A row's unit is the one its value is kept in: a value typed with that unit's spelling comes back
+// as itself. Rows with none are read through a scale (% of a fraction, dB of a linear gain, a pan,
+// a bit depth), so a fractional value typed in their unit comes back as something else.
+TEST(StoredUnit, IsTheUnitTheValueItselfIsKeptIn)
+{
+    const std::pair<StoredUnit, const char*> spellings[] = {
+        { StoredUnit::Hertz, "Hz" },     { StoredUnit::Milliseconds, "ms" }, { StoredUnit::Seconds, "s" },
+        { StoredUnit::Semitones, "st" }, { StoredUnit::Degrees, "deg" },     { StoredUnit::Decibels, "dB" },
+    };
+    for (const auto& r : kParamTable)
+    {
+        SCOPED_TRACE(r.id);
+        const auto unit = storedUnit(r);
+        if (r.kind != ParamKind::Float)
+        {
+            EXPECT_EQ(unit, StoredUnit::None);
+            continue;
+        }
+        const float value = r.min + 0.37f * (r.max - r.min);
+        const auto typed = [&](const std::string& spelling)
+        { return parseParamText(r, std::to_string(value) + " " + spelling).value; };
+        if (unit != StoredUnit::None)
+        {
+            const auto* spelling = std::find_if(std::begin(spellings), std::end(spellings),
+                                                [&](const auto& s) { return s.first == unit; });
+            ASSERT_NE(spelling, std::end(spellings));
+            const auto back = typed(spelling->second);
+            ASSERT_TRUE(back.has_value());
+            EXPECT_NEAR(*back, value, 1e-4f * std::max(1.0f, std::fabs(value)));
+        }
+        else if (r.format == ValueFormat::Percent || r.format == ValueFormat::Decibels)
+        {
+            const auto back = typed(r.format == ValueFormat::Percent ? "%" : "dB");
+            EXPECT_FALSE(back.has_value() && std::fabs(*back - value) < 1e-4f) << "kept in its own unit after all";
+        }
+    }
+    // The ones a host shows most.
+    EXPECT_EQ(storedUnit(row("l1_tune")), StoredUnit::Hertz);
+    EXPECT_EQ(storedUnit(row("l1_vol")), StoredUnit::None);
+    EXPECT_EQ(storedUnit(row("master")), StoredUnit::Decibels);
+    EXPECT_EQ(storedUnit(row("l1_drive")), StoredUnit::None);
+}

@@ -188,6 +188,81 @@ TEST_F(ProcessorTest, FirstSoundAppearsExactlyAtTheReportedLatency)
     }
 }
 
+namespace
+{
+// One kick from a note at the first sample, rendered in blocks of `block` for `samples` samples;
+// both channels, one after the other.
+std::vector<float> renderKickInBlocks(KarunAudioProcessor& p, int block, int samples)
+{
+    std::vector<float> out(static_cast<std::size_t>(2 * samples));
+    juce::AudioBuffer<float> buffer(2, block);
+    for (int start = 0; start < samples; start += block)
+    {
+        auto midi = start == 0 ? noteOns({ { 0, 100 } }) : juce::MidiBuffer();
+        p.processBlock(buffer, midi);
+        const int n = std::min(block, samples - start);
+        for (int ch = 0; ch < 2; ++ch)
+            std::copy_n(buffer.getReadPointer(ch), n, out.begin() + ch * samples + start);
+    }
+    return out;
+}
+
+// The level of each frame of `frameSamples`, in dB.
+std::vector<double> frameLevels(const std::vector<float>& samples, int frameSamples)
+{
+    std::vector<double> levels;
+    for (std::size_t start = 0; start + static_cast<std::size_t>(frameSamples) <= samples.size();
+         start += static_cast<std::size_t>(frameSamples))
+    {
+        double sum = 0.0;
+        for (int i = 0; i < frameSamples; ++i)
+            sum += static_cast<double>(samples[start + static_cast<std::size_t>(i)]) *
+                   samples[start + static_cast<std::size_t>(i)];
+        levels.push_back(10.0 * std::log10(sum / frameSamples + 1e-30));
+    }
+    return levels;
+}
+} // namespace
+
+// A host that changes its sample rate and block size again and again without releasing first, with
+// a kick still sounding at each change: the output stays finite, the latency is that of the new
+// rate, and a kick afterwards sounds as a fresh instance's does at that rate and block size. (Not
+// to the bit: each kick takes new noise, and a fresh instance has fired none before.)
+TEST_F(ProcessorTest, RateAndBlockChangesWithoutAReleaseSoundLikeAFreshInstance)
+{
+    constexpr double kKickSeconds = 0.12;
+    constexpr double kFrameSeconds = 0.005;
+    constexpr double kLevelToleranceDb = 1.0;
+    constexpr double kQuietDb = -80.0; // frames below this are the tail's noise floor
+    const double rates[] = { 44100.0, 48000.0, 96000.0, 192000.0 };
+    const int blocks[] = { 32, 64, 128, 256, 512, 1024 };
+    for (const double rate : rates)
+        for (const int block : blocks)
+        {
+            SCOPED_TRACE(testing::Message() << rate << " Hz, blocks of " << block);
+            const int samples = static_cast<int>(rate * kKickSeconds);
+            const int frame = static_cast<int>(rate * kFrameSeconds);
+            processor->prepareToPlay(rate, block);
+            KarunAudioProcessor fresh;
+            fresh.prepareToPlay(rate, block);
+            EXPECT_EQ(processor->getLatencySamples(), fresh.getLatencySamples());
+
+            const auto played = renderKickInBlocks(*processor, block, samples);
+            EXPECT_TRUE(std::all_of(played.begin(), played.end(), [](float v) { return std::isfinite(v); }));
+            const auto first = std::find_if(played.begin(), played.end(), [](float v) { return v != 0.0f; });
+            EXPECT_EQ(first - played.begin(), processor->getLatencySamples());
+
+            const auto heard = frameLevels(played, frame);
+            const auto expected = frameLevels(renderKickInBlocks(fresh, block, samples), frame);
+            ASSERT_EQ(heard.size(), expected.size());
+            double worst = 0.0;
+            for (std::size_t i = 0; i < heard.size(); ++i)
+                if (expected[i] > kQuietDb || heard[i] > kQuietDb)
+                    worst = std::max(worst, std::fabs(heard[i] - expected[i]));
+            EXPECT_LT(worst, kLevelToleranceDb);
+        }
+}
+
 TEST_F(ProcessorTest, ProcessBlockNeverAllocates)
 {
     // Also while following a playing transport that jumps about, as loops and seeks do.

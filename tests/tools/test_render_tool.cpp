@@ -103,6 +103,28 @@ juce::String justBeyond(const juce::String& end, float direction)
 }
 } // namespace
 
+// A bounce longer than a minute (64 bars at 128 BPM is 120 s), and the longest allowed: a low rate
+// keeps the files small; only the length in seconds is what the limit looks at.
+TEST_F(RenderToolTest, RendersLengthsUpToAnHour)
+{
+    struct Case
+    {
+        const char* seconds;
+        const char* rate;
+        juce::int64 samples;
+    };
+    const Case cases[] = { { "120", "8000", 960000 }, { "3600", "8000", 28800000 } };
+    for (const auto& c : cases)
+    {
+        const auto out = path("long.wav");
+        const auto run = runRender({ "--rate", c.rate, "--block", "8192", "--length", c.seconds, "--out", out });
+        ASSERT_EQ(run.exitCode, 0) << c.seconds << ": " << run.output;
+        auto reader = openWav(juce::File(out));
+        ASSERT_NE(reader, nullptr) << c.seconds;
+        EXPECT_EQ(reader->lengthInSamples, c.samples) << c.seconds;
+    }
+}
+
 TEST_F(RenderToolTest, RenderEqualsAnInProcessRender)
 {
     const auto out = path("kick.wav");
@@ -212,7 +234,7 @@ TEST_F(RenderToolTest, RejectsBadInputAndWritesNothing)
         { { "--block", "0", "--out", out }, 2, "--block" },
         { { "--block", "8193", "--out", out }, 2, "--block" },
         { { "--length", "0", "--out", out }, 2, "--length" },
-        { { "--length", "61", "--out", out }, 2, "--length" },
+        { { "--length", "3600.5", "--out", out }, 2, "--length" },
         { { "--preset", "200", "--out", out }, 2, "--preset" },
         { { "--preset", "150", "--out", out }, 2, "is empty" },
         { { "--out", folder.getChildFile("missing/dir.wav").getFullPathName() }, 2, "cannot write" },

@@ -12,7 +12,7 @@ namespace
 constexpr double kMinRate = 8000.0;
 constexpr double kMaxRate = 384000.0;
 constexpr int kMaxBlock = 8192;
-constexpr double kMaxLengthSeconds = 60.0;
+constexpr double kMaxLengthSeconds = 3600.0; // an hour: any bounce a user may want, streamed
 constexpr int kMaxNote = 127;
 constexpr int kMaxVelocity = 127;
 
@@ -87,7 +87,7 @@ ParseResult parseRenderOptions(const juce::StringArray& args)
                 continue;
             const auto number = parseNumber(v);
             if (!number || *number <= 0.0 || *number > kMaxLengthSeconds)
-                return fail("--length " + v + ": expected a length above 0 and up to 60 seconds, or tail");
+                return fail("--length " + v + ": expected a length above 0 and up to 3600 seconds (one hour), or tail");
             o.lengthSeconds = *number;
         }
         else if (arg == "--trigger")
