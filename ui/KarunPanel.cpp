@@ -642,6 +642,8 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
                          if (self != nullptr && at != nullptr)
                              self->openValueEntry(paramId, *at);
                      });
+    if (typedEntry)
+        addNoteItems(menu, paramId);
     addMidiLearnItems(menu, paramId);
 }
 
@@ -716,8 +718,6 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
         return menu;
     const bool isKnob = paramIdByControl.count(&control) != 0;
     addParameterSection(menu, id, control, isKnob);
-    if (isKnob)
-        addNoteItems(menu, id);
     if (const auto time = pitchTimeOf(id); isKnob && time.isNotEmpty())
     {
         menu.addSeparator();

@@ -151,7 +151,7 @@ TEST_F(ControlFixture, TheContextMenuShowsNameValueRangeDefaultResetAndTypedEntr
         // The tunes a kick is tuned by name their note and tune to it.
         { "l1_tune",
           { "[L1 TUNE]", "(Value: 48 Hz  G1 -36 ct)", "(Range: 30 Hz to 90 Hz)", "(Default: 48 Hz)", "Reset to default",
-            "Type a value...", "MIDI Learn", "Tune to nearest note" } },
+            "Type a value...", "Tune to nearest note", "MIDI Learn" } },
         // The choice lists its names, the current one ticked, and takes a name typed in.
         { "od_mode",
           { "[OD MODE]", "(Value: TUBE)", "(Range: TUBE to FUZZ)", "(Default: TUBE)", "Reset to default", "*TUBE",
