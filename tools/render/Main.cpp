@@ -9,6 +9,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <map>
@@ -181,11 +182,27 @@ struct ProgramSound
     juce::String name;
 };
 
+// A note of --notes transposes the kick, as a host's note does with Fixed Note off; a --set of the
+// switch has the last word.
+std::vector<tools::Setting> batchSettings(const RenderOptions& o)
+{
+    constexpr int kFixedNoteRow = paramIndex("fixed_note");
+    static_assert(kFixedNoteRow >= 0);
+    const juce::String fixedNote(kParamTable[kFixedNoteRow].id);
+    auto settings = o.settings;
+    const bool setByUser =
+        std::any_of(settings.begin(), settings.end(), [&](const auto& s) { return s.id == fixedNote; });
+    if (!o.notes.empty() && !setByUser)
+        settings.push_back({ fixedNote, 0.0f });
+    return settings;
+}
+
 // Every program of the batch into its own file in the out-dir, each as a single render of it would
 // write it. All is checked before the first file is written; a file that fails is reported and the
 // others are still written.
 int renderBatch(const RenderOptions& o)
 {
+    const auto settings = batchSettings(o);
     std::map<int, ProgramSound> sounds;
     {
         // As for a single render, only a user slot needs a processor.
@@ -197,7 +214,7 @@ int renderBatch(const RenderOptions& o)
                 continue;
             if (program < kNumFactoryPresets)
             {
-                sounds[program] = { tools::factorySoundParams(program, o.settings), buildFactoryPreset(program).name };
+                sounds[program] = { tools::factorySoundParams(program, settings), buildFactoryPreset(program).name };
                 continue;
             }
             if (processor == nullptr)
@@ -206,7 +223,7 @@ int renderBatch(const RenderOptions& o)
                 processor = std::make_unique<KarunAudioProcessor>();
             }
             juce::String error;
-            if (!tools::applyPresetAndSettings(*processor, program, o.settings, error))
+            if (!tools::applyPresetAndSettings(*processor, program, settings, error))
                 return badInput(error);
             sounds[program] = { processor->getEngineParams(),
                                 processor->presets.user[static_cast<size_t>(program - kNumFactoryPresets)].name };
@@ -217,9 +234,14 @@ int renderBatch(const RenderOptions& o)
     if (folder.existsAsFile())
         return badInput("--out-dir " + o.outDir + ": is a file, not a folder");
     if (const auto created = folder.createDirectory(); created.failed())
-        return badInput("--out-dir " + o.outDir + ": cannot create the folder (" + created.getErrorMessage() + ")");
-    if (!folder.hasWriteAccess())
-        return badInput("--out-dir " + o.outDir + ": cannot write there");
+        return badInput("--out-dir " + o.outDir + ": cannot create the folder (" +
+                        created.getErrorMessage().toLowerCase() + ")");
+    // Permissions alone do not tell (root, read-only mounts, /proc): a file made and removed does.
+    const auto probe = folder.getNonexistentChildFile(".karun-render", ".part", false);
+    if (const auto made = probe.create(); made.failed())
+        return badInput("--out-dir " + o.outDir + ": cannot write there (" + made.getErrorMessage().toLowerCase() +
+                        ")");
+    probe.deleteFile();
 
     const auto jobs = planBatch(o.programs, o.notes, [&](int program) { return sounds.at(program).name; });
     const auto base = offlineSettings(o);
@@ -228,11 +250,11 @@ int renderBatch(const RenderOptions& o)
     runOnThreads(jobs.size(), threads,
                  [&](size_t i)
                  {
-                     auto settings = base;
+                     auto played = base;
                      if (jobs[i].note)
-                         for (auto& t : settings.triggers)
+                         for (auto& t : played.triggers)
                              t.note = static_cast<int32_t>(*jobs[i].note);
-                     failures[i] = renderToFiles(sounds.at(jobs[i].program).params, o, settings,
+                     failures[i] = renderToFiles(sounds.at(jobs[i].program).params, o, played,
                                                  folder.getChildFile(jobs[i].fileName), {});
                  });
 

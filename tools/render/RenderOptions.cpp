@@ -15,7 +15,8 @@ const char* const kRenderUsage =
     "\n"
     "--out-dir renders every program --preset names (repeated, or a range such as 0-99) into a file of its\n"
     "own in DIR, created when missing: \"000 WAREHOUSE HAMMER.wav\". --notes C1,D#1,36 renders each program\n"
-    "once per note, every trigger playing that note, with the note in the name: \"000 WAREHOUSE HAMMER C1.wav\".\n"
+    "once per note, every trigger playing that note, with the note in the name: \"000 WAREHOUSE HAMMER C1.wav\";\n"
+    "the note transposes the kick (Fixed Note off) unless --set fixed_note=1 says otherwise.\n"
     "A name taken before gets \" (2)\". Each file holds what a single render of it writes, byte for byte.\n"
     "--jobs N renders on N threads (one per core by default); the files are the same for any N.";
 
