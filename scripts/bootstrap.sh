@@ -15,7 +15,7 @@ PACKAGES=(
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl1-mesa-dev libglu1-mesa-dev mesa-common-dev
     zlib1g-dev libpng-dev libjpeg-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     xvfb xauth x11-utils xdotool fonts-roboto-unhinted
     clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
