@@ -157,9 +157,13 @@ TEST_P(FailedBankWrite, LeavesTheFileWholeAndKeepsTheChangeUntilAWriteSucceeds)
     };
     expectTheChange(presets, "in memory");
     if (change.change == BankChange::Store)
+    {
         EXPECT_EQ(presets.current, 105);
+    }
     if (change.change == BankChange::ImportPreset)
+    {
         EXPECT_EQ(presets.current, 100);
+    }
 
     ASSERT_TRUE(presets.storeToSlot(50, "LATER"));
     LibraryHost reader;
