@@ -139,7 +139,6 @@ TEST_F(RenderBatchTest, EveryFileIsTheSingleRenderOfItByteForByteOnAnyNumberOfTh
             singles[e.fileName] = bytesOf(juce::File(path("single.wav")));
         }
 
-        juce::String firstListing;
         for (const char* jobs : { "1", "3", "8" })
         {
             SCOPED_TRACE(juce::String("--jobs ") + jobs);
@@ -153,11 +152,7 @@ TEST_F(RenderBatchTest, EveryFileIsTheSingleRenderOfItByteForByteOnAnyNumberOfTh
             listed.addLines(run.output.trimEnd());
             for (const auto& e : c.files)
                 expectedNames.add(dir.getChildFile(e.fileName).getFullPathName());
-            EXPECT_EQ(listed, expectedNames);
-            const auto listing = run.output.replace(dir.getFullPathName(), "DIR");
-            if (firstListing.isEmpty())
-                firstListing = listing;
-            EXPECT_EQ(listing, firstListing);
+            EXPECT_EQ(listed, expectedNames) << "every file, in the order of the programs and notes";
 
             juce::StringArray onDisk;
             for (const auto& e : c.files)
