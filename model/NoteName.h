@@ -22,6 +22,10 @@ std::optional<NoteName> nearestNote(double frequencyHz);
 // "G1", "C#4", "C-1".
 std::string noteLetters(int midiNote);
 
+// The MIDI note (0..127) a text names: a number ("36") or letters as noteLetters writes them,
+// also in lower case and with a flat ("C1", "d#1", "Eb-1"). Empty for anything else.
+std::optional<int> parseNote(std::string_view text);
+
 // "G1 -36 ct", "A4 +0 ct", "F#2 +49 ct".
 std::string noteNameText(const NoteName& note);
 

@@ -33,7 +33,7 @@ PRODUCT_PACKAGES=(
 # Tests, benchmarks, sanitizers, fuzzing and the package checks.
 DEVELOPER_PACKAGES=(
     git libcurl4-openssl-dev
-    libgtest-dev libgmock-dev googletest libbenchmark-dev
+    libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     xvfb xauth x11-utils xdotool
     clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils groff-base

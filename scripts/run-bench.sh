@@ -23,3 +23,13 @@ print(f"render_{sys.argv[2]}s max_rss_mb {resource.getrusage(resource.RUSAGE_CHI
 PY
     done
 fi
+
+# The 100 factory programs as one batch (on every core, then on one) against a shell loop of single
+# renders, the way a script made a sample pack before batches.
+if [ -x "$render" ] && command -v hyperfine >/dev/null 2>&1; then
+    echo "== karun-render: 100 factory programs, batch against single runs"
+    hyperfine --style basic --warmup 1 --runs 5 \
+        -n batch "'$render' --preset 0-99 --out-dir '$scratch/batch'" \
+        -n batch_1_thread "'$render' --preset 0-99 --jobs 1 --out-dir '$scratch/batch'" \
+        -n single_runs "for p in \$(seq 0 99); do '$render' --preset \$p --out '$scratch/single.wav' || exit 1; done"
+fi

@@ -6,7 +6,7 @@ target_link_libraries(karun_test_support_juce INTERFACE karun_test_support karun
 karun_add_test_dir(karun_processor_tests processor karun_test_support_juce karun_allocation_counter)
 karun_add_test_dir(karun_preset_tests presets karun_test_support_juce)
 karun_add_test_dir(karun_ui_tests ui karun_test_support_juce)
-karun_add_test_dir(karun_tool_tests tools karun_test_support_juce karun_tool_args)
+karun_add_test_dir(karun_tool_tests tools karun_test_support_juce karun_tool_args karun_render_batch)
 if(TARGET karun_tool_tests)
     add_dependencies(karun_tool_tests karun-render)
     target_compile_definitions(karun_tool_tests PRIVATE KARUN_RENDER_PATH="$<TARGET_FILE:karun-render>")

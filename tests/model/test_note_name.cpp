@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
 using namespace karun;
 
@@ -172,4 +173,29 @@ TEST(NoteName, AFrequencyRoundTripsThroughItsNoteText)
         ASSERT_TRUE(back.frequencyHz.has_value()) << noteNameText(*note);
         EXPECT_NEAR(1200.0 * std::log2(*back.frequencyHz / hz), 0.0, 0.5 + 1e-9) << hz << " " << noteNameText(*note);
     }
+}
+
+TEST(NoteName, ParseReadsEveryNoteAsItIsNamedAndNumbered)
+{
+    for (int midi = 0; midi <= 127; ++midi)
+    {
+        const auto letters = noteLetters(midi);
+        EXPECT_EQ(parseNote(letters), midi) << letters;
+        EXPECT_EQ(parseNote(std::to_string(midi)), midi) << midi;
+    }
+}
+
+TEST(NoteName, ParseTakesFlatsAndLowerCaseAndRefusesWhatNamesNoNote)
+{
+    const std::pair<const char*, int> good[] = {
+        { "C1", 24 },  { "D#1", 27 },  { "Eb1", 27 }, { "eb1", 27 },  { "d#1", 27 }, { "c-1", 0 },
+        { "Cb0", 11 }, { "B#-1", 12 }, { "G9", 127 }, { " A4 ", 69 }, { "036", 36 }, { "0", 0 },
+    };
+    for (const auto& [text, midi] : good)
+        EXPECT_EQ(parseNote(text), midi) << text;
+
+    const char* const bad[] = { "",    "H2",  "C",   "C#",   "G#9",  "Ab9",  "Cb-1",  "128",  "-1", "+36",
+                                "1.5", "C1x", "C 1", "C--1", "C#b1", "Cbb1", "C1000", "0036", "#1" };
+    for (const char* text : bad)
+        EXPECT_FALSE(parseNote(text).has_value()) << '"' << text << '"';
 }

@@ -1,4 +1,5 @@
 #include "common/HostParameters.h"
+#include "common/RenderRuns.h"
 #include "common/TempHome.h"
 #include "engine/KickEngine.h"
 #include "processor/PluginProcessor.h"
@@ -16,27 +17,6 @@ using namespace karun;
 
 namespace
 {
-struct Run
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-Run runRender(const juce::StringArray& args)
-{
-    juce::StringArray command;
-    command.add(KARUN_RENDER_PATH);
-    command.addArray(args);
-    juce::ChildProcess child;
-    Run run;
-    if (!child.start(command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return run;
-    run.output = child.readAllProcessOutput();
-    child.waitForProcessToFinish(60000);
-    run.exitCode = static_cast<int>(child.getExitCode());
-    return run;
-}
-
 class RenderToolTest : public ::testing::Test
 {
 protected:
@@ -52,23 +32,6 @@ protected:
 
     juce::File folder;
 };
-
-std::unique_ptr<juce::AudioFormatReader> openWav(const juce::File& file)
-{
-    juce::WavAudioFormat wav;
-    return std::unique_ptr<juce::AudioFormatReader>(wav.createReaderFor(file.createInputStream().release(), true));
-}
-
-// The whole file, or an empty buffer when it cannot be read.
-juce::AudioBuffer<float> readWav(const juce::File& file)
-{
-    auto reader = openWav(file);
-    if (reader == nullptr)
-        return {};
-    juce::AudioBuffer<float> audio(static_cast<int>(reader->numChannels), static_cast<int>(reader->lengthInSamples));
-    reader->read(&audio, 0, audio.getNumSamples(), 0, true, true);
-    return audio;
-}
 
 // One row of --list-params: the range ends exactly as the tool prints them.
 struct ListedParam

@@ -1,15 +1,21 @@
 // karun-render: renders kicks to WAV files with the real processor and engine.
+#include "Batch.h"
 #include "RenderOptions.h"
 
 #include "engine/KickEngine.h"
 #include "engine/OfflineRender.h"
+#include "model/FactoryBank.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <map>
 #include <memory>
+#include <optional>
+#include <thread>
 
 namespace karun
 {
@@ -137,6 +143,132 @@ bool folderWritable(const juce::File& file)
     const auto folder = file.getParentDirectory();
     return folder.isDirectory() && folder.hasWriteAccess() && !file.isDirectory();
 }
+
+OfflineSettings offlineSettings(const RenderOptions& o)
+{
+    OfflineSettings settings;
+    settings.sampleRate = o.rate;
+    settings.blockSize = o.block;
+    settings.triggers.clear();
+    for (const auto& t : o.triggers)
+        settings.triggers.push_back(
+            { static_cast<int64_t>(t.position), static_cast<int32_t>(t.note), static_cast<int32_t>(t.velocity) });
+    return settings;
+}
+
+// Renders into `outFile`, and the layers into `layerFiles` when there are any; returns the file that
+// could not be written, if one failed.
+std::optional<juce::File> renderToFiles(const EngineParams& params, const RenderOptions& o, OfflineSettings settings,
+                                        const juce::File& outFile, const std::vector<juce::File>& layerFiles)
+{
+    settings.captureLayers = !layerFiles.empty();
+    FileSink sink(outFile, layerFiles, o.rate);
+    const int latency = o.toTailEnd ? renderToTailEndTo(params, settings, sink)
+                                    : renderOfflineTo(params, settings, std::llround(o.lengthSeconds * o.rate), sink);
+    if (latency < 0 || !sink.finish())
+        return sink.failedFile;
+    return std::nullopt;
+}
+
+int writeFailed(const juce::File& file)
+{
+    std::cerr << "karun-render: writing " << file.getFullPathName() << " failed" << std::endl;
+    return kExitWriteFailed;
+}
+
+// The engine's record and the name of one program of a batch.
+struct ProgramSound
+{
+    EngineParams params;
+    juce::String name;
+};
+
+// A note of --notes transposes the kick, as a host's note does with Fixed Note off; a --set of the
+// switch has the last word.
+std::vector<tools::Setting> batchSettings(const RenderOptions& o)
+{
+    constexpr int kFixedNoteRow = paramIndex("fixed_note");
+    static_assert(kFixedNoteRow >= 0);
+    const juce::String fixedNote(kParamTable[kFixedNoteRow].id);
+    auto settings = o.settings;
+    const bool setByUser =
+        std::any_of(settings.begin(), settings.end(), [&](const auto& s) { return s.id == fixedNote; });
+    if (!o.notes.empty() && !setByUser)
+        settings.push_back({ fixedNote, 0.0f });
+    return settings;
+}
+
+// Every program of the batch into its own file in the out-dir, each as a single render of it would
+// write it. All is checked before the first file is written; a file that fails is reported and the
+// others are still written.
+int renderBatch(const RenderOptions& o)
+{
+    const auto settings = batchSettings(o);
+    std::map<int, ProgramSound> sounds;
+    {
+        // As for a single render, only a user slot needs a processor.
+        std::unique_ptr<juce::ScopedJuceInitialiser_GUI> juce;
+        std::unique_ptr<KarunAudioProcessor> processor;
+        for (const int program : o.programs)
+        {
+            if (sounds.count(program) != 0)
+                continue;
+            if (program < kNumFactoryPresets)
+            {
+                sounds[program] = { tools::factorySoundParams(program, settings), buildFactoryPreset(program).name };
+                continue;
+            }
+            if (processor == nullptr)
+            {
+                juce = std::make_unique<juce::ScopedJuceInitialiser_GUI>();
+                processor = std::make_unique<KarunAudioProcessor>();
+            }
+            juce::String error;
+            if (!tools::applyPresetAndSettings(*processor, program, settings, error))
+                return badInput(error);
+            sounds[program] = { processor->getEngineParams(),
+                                processor->presets.user[static_cast<size_t>(program - kNumFactoryPresets)].name };
+        }
+    }
+
+    const auto folder = juce::File::getCurrentWorkingDirectory().getChildFile(o.outDir);
+    if (folder.existsAsFile())
+        return badInput("--out-dir " + o.outDir + ": is a file, not a folder");
+    if (const auto created = folder.createDirectory(); created.failed())
+        return badInput("--out-dir " + o.outDir + ": cannot create the folder (" +
+                        created.getErrorMessage().toLowerCase() + ")");
+    // Permissions alone do not tell (root, read-only mounts, /proc): a file made and removed does.
+    const auto probe = folder.getNonexistentChildFile(".karun-render", ".part", false);
+    if (const auto made = probe.create(); made.failed())
+        return badInput("--out-dir " + o.outDir + ": cannot write there (" + made.getErrorMessage().toLowerCase() +
+                        ")");
+    probe.deleteFile();
+
+    const auto jobs = planBatch(o.programs, o.notes, [&](int program) { return sounds.at(program).name; });
+    const auto base = offlineSettings(o);
+    std::vector<std::optional<juce::File>> failures(jobs.size());
+    const int threads = o.jobs > 0 ? o.jobs : static_cast<int>(std::thread::hardware_concurrency());
+    runOnThreads(jobs.size(), threads,
+                 [&](size_t i)
+                 {
+                     auto played = base;
+                     if (jobs[i].note)
+                         for (auto& t : played.triggers)
+                             t.note = static_cast<int32_t>(*jobs[i].note);
+                     failures[i] = renderToFiles(sounds.at(jobs[i].program).params, o, played,
+                                                 folder.getChildFile(jobs[i].fileName), {});
+                 });
+
+    // In the order of the jobs, whichever thread finished first.
+    int result = 0;
+    for (size_t i = 0; i < jobs.size(); ++i)
+        if (failures[i])
+            result = writeFailed(*failures[i]);
+        else
+            std::cout << folder.getChildFile(jobs[i].fileName).getFullPathName() << '\n';
+    std::cout << std::flush;
+    return result;
+}
 } // namespace
 
 int renderMain(int argc, char* argv[])
@@ -191,6 +323,8 @@ int renderMain(int argc, char* argv[])
         case RenderOptions::Mode::Render:
             break;
     }
+    if (o.outDir.isNotEmpty())
+        return renderBatch(o);
 
     const auto outFile = juce::File::getCurrentWorkingDirectory().getChildFile(o.out);
     if (!folderWritable(outFile))
@@ -220,22 +354,8 @@ int renderMain(int argc, char* argv[])
         params = processor.getEngineParams();
     }
 
-    OfflineSettings settings;
-    settings.sampleRate = o.rate;
-    settings.blockSize = o.block;
-    settings.captureLayers = !layerFiles.empty();
-    settings.triggers.clear();
-    for (const auto& t : o.triggers)
-        settings.triggers.push_back(
-            { static_cast<int64_t>(t.position), static_cast<int32_t>(t.note), static_cast<int32_t>(t.velocity) });
-    FileSink sink(outFile, layerFiles, o.rate);
-    const int latency = o.toTailEnd ? renderToTailEndTo(params, settings, sink)
-                                    : renderOfflineTo(params, settings, std::llround(o.lengthSeconds * o.rate), sink);
-    if (latency < 0 || !sink.finish())
-    {
-        std::cerr << "karun-render: writing " << sink.failedFile.getFullPathName() << " failed" << std::endl;
-        return kExitWriteFailed;
-    }
+    if (const auto failed = renderToFiles(params, o, offlineSettings(o), outFile, layerFiles))
+        return writeFailed(*failed);
     return 0;
 }
 } // namespace karun

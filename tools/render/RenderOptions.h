@@ -37,6 +37,13 @@ struct RenderOptions
     int preset = -1;
     juce::String layersPrefix;
     juce::String out;
+
+    // A batch (--out-dir): every program --preset names, in order, each into a file of its own in
+    // `outDir`, at each of `notes` when given; on `jobs` threads, 0 for one per core.
+    std::vector<int> programs;
+    std::vector<int> notes;
+    juce::String outDir;
+    int jobs = 0;
 };
 
 struct ParseResult
