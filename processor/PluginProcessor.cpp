@@ -2,6 +2,7 @@
 
 #include "ui/PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace karun
@@ -61,7 +62,9 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     const int n = buffer.getNumSamples();
 
     TriggerEvent events[kMaxEventsPerBlock];
-    const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
+    int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
+    if (const auto* extra = extraMidi.load(std::memory_order_acquire))
+        count = mergeTriggerEvents(*extra, n, events, count);
 
     const EngineParams params = getEngineParams();
     buffer.clear();
@@ -116,6 +119,25 @@ int KarunAudioProcessor::collectTriggerEvents(const juce::MidiBuffer& midi, int 
         events[count++] = { offset, data[1] };
     }
     return count;
+}
+
+int KarunAudioProcessor::mergeTriggerEvents(const juce::MidiBuffer& midi, int numSamples, TriggerEvent* events,
+                                            int count)
+{
+    TriggerEvent extra[kMaxEventsPerBlock];
+    const int extraCount = collectTriggerEvents(midi, numSamples, false, extra);
+    if (extraCount == 0)
+        return count;
+
+    TriggerEvent merged[kMaxEventsPerBlock];
+    int total = 0, i = 0, j = 0;
+    while (total < kMaxEventsPerBlock && (i < count || j < extraCount))
+    {
+        const bool takeFirst = j == extraCount || (i < count && events[i].offset <= extra[j].offset);
+        merged[total++] = takeFirst ? events[i++] : extra[j++];
+    }
+    std::copy(merged, merged + total, events);
+    return total;
 }
 
 double KarunAudioProcessor::getTailLengthSeconds() const

@@ -55,6 +55,9 @@ public:
     // The block's trigger events: the editor's trigger first, then note-ons with a non-zero
     // velocity, offsets clamped into the block; at most kMaxEventsPerBlock. Returns the count.
     static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger, TriggerEvent* events);
+    // Adds the note-ons of a second buffer to `count` collected events, in offset order (at equal
+    // offsets after those already there); at most kMaxEventsPerBlock, the earliest. Returns the count.
+    static int mergeTriggerEvents(const juce::MidiBuffer& midi, int numSamples, TriggerEvent* events, int count);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     // The tree's parameter object for one table row.
     static std::unique_ptr<juce::RangedAudioParameter> createParameter(const ParamSpec& paramRow);
@@ -63,6 +66,10 @@ public:
     PresetLibrary presets;
     EngineMeters meters;
     std::atomic<bool> triggerPending { false };
+    // MIDI that processBlock reads beside the host's buffer, timed in the same block: the standalone
+    // app's JACK input, filled by the device callback that calls processBlock and empty outside it.
+    // What it points to must outlive the processor.
+    std::atomic<const juce::MidiBuffer*> extraMidi { nullptr };
     // The editor's width as last shown, carried in the state so that a project reopens at its size;
     // 0 while no editor was shown and the state named none. Written by the editor and the state restore.
     std::atomic<int> editorWidth { 0 };

@@ -10,7 +10,7 @@ VST3SDK_VERSION=3.7.10.14+~4.13.3-4
 
 PACKAGES=(
     build-essential cmake ninja-build pkg-config ccache dpkg-dev git
-    libasound2-dev libjack-jackd2-dev libcurl4-openssl-dev
+    libasound2-dev libjack-jackd2-dev jackd2 libcurl4-openssl-dev
     libfreetype-dev libfontconfig1-dev
     libx11-dev libxcomposite-dev libxcursor-dev libxext-dev libxinerama-dev libxrandr-dev libxrender-dev
     libgl1-mesa-dev libglu1-mesa-dev mesa-common-dev

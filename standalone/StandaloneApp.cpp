@@ -2,7 +2,9 @@
 // options menu, the "KARUN.settings" file and what goes into it), with two additions so that the
 // last edits survive the end of a session: SIGTERM and SIGINT quit the way a system quit request
 // does (state and settings written), and the plug-in state is written a few seconds after it
-// changes, so that a crash or SIGKILL loses no more than that.
+// changes, so that a crash or SIGKILL loses no more than that. On Linux it also plays through JACK,
+// with the notes of a JACK MIDI port timed to the frame.
+#include "processor/PluginProcessor.h"
 #include "standalone/QuitSignals.h"
 #include "ui/AudioDeviceNotice.h"
 
@@ -12,6 +14,11 @@
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
+#if KARUN_WITH_JACK
+#include "standalone/CycleMidi.h"
+#include "standalone/JackAudioDevice.h"
+#endif
+
 #include <memory>
 
 namespace karun
@@ -20,6 +27,54 @@ namespace
 {
 // How often a changed state is written at most, and so how much a crash can lose.
 constexpr int kAutosaveIntervalMs = 2000;
+
+// JUCE's holder, with the JACK device type added and the processor fed its MIDI.
+class KarunPluginHolder final : public juce::StandalonePluginHolder
+{
+public:
+    KarunPluginHolder(juce::PropertySet* settingsToUse, const juce::Array<PluginInOuts>& channels,
+                      bool openMidiDevicesOnTheirOwn)
+        : juce::StandalonePluginHolder(settingsToUse, false, juce::String {}, nullptr, channels,
+                                       openMidiDevicesOnTheirOwn)
+    {
+#if KARUN_WITH_JACK
+        // The base class scanned and opened its devices before this type existed: it scans here,
+        // and a setup saved on JACK is taken up now.
+        auto jack = createJackDeviceType();
+        jack->scanForDevices();
+        deviceManager.addAudioDeviceType(std::move(jack));
+        if (savedDeviceType() == "JACK")
+            reloadAudioDeviceState(false, juce::String {}, nullptr);
+        feedJackMidi();
+#endif
+    }
+
+    // The options menu's reset makes a new processor.
+    void createPlugin() override
+    {
+        juce::StandalonePluginHolder::createPlugin();
+#if KARUN_WITH_JACK
+        feedJackMidi();
+#endif
+    }
+
+private:
+#if KARUN_WITH_JACK
+    juce::String savedDeviceType() const
+    {
+        if (settings == nullptr)
+            return {};
+        const auto setup = settings->getXmlValue("audioSetup");
+        return setup != nullptr ? setup->getStringAttribute("deviceType") : juce::String {};
+    }
+
+    void feedJackMidi()
+    {
+        if (auto* karun = dynamic_cast<KarunAudioProcessor*>(processor.get()))
+            karun->extraMidi.store(&jackCycleMidi().events());
+    }
+#endif
+};
 
 class KarunStandaloneApp final : public juce::JUCEApplication, private juce::Timer
 {
@@ -131,8 +186,7 @@ private:
 #else
         constexpr bool autoOpenMidiDevices = false;
 #endif
-        return std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false, juce::String {},
-                                                              nullptr, channelConfig, autoOpenMidiDevices);
+        return std::make_unique<KarunPluginHolder>(appProperties.getUserSettings(), channelConfig, autoOpenMidiDevices);
     }
 
     // Without a device the app is silent; it says so once, over the top of the window.
