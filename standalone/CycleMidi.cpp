@@ -1,18 +1,10 @@
 #include "standalone/CycleMidi.h"
 
-#include <cstdint>
-
 namespace karun
 {
-namespace
-{
-// What a MidiBuffer stores per event: its position, its size and the bytes.
-constexpr size_t kBytesPerEvent = sizeof(int32_t) + sizeof(uint16_t) + CycleMidi::kMaxMessageBytes;
-} // namespace
-
 CycleMidi::CycleMidi()
 {
-    midi.ensureSize(kMaxEvents * kBytesPerEvent);
+    midi.ensureSize(kReservedBytes);
 }
 
 void CycleMidi::clear() noexcept

@@ -5,6 +5,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <cstddef>
+#include <cstdint>
 
 namespace karun
 {
@@ -17,6 +18,8 @@ class CycleMidi
 public:
     static constexpr int kMaxEvents = KarunAudioProcessor::kMaxEventsPerBlock;
     static constexpr size_t kMaxMessageBytes = 3;
+    // What the buffer reserves: a MidiBuffer stores each event's position, size and bytes.
+    static constexpr size_t kReservedBytes = kMaxEvents * (sizeof(int32_t) + sizeof(uint16_t) + kMaxMessageBytes);
 
     CycleMidi();
 

@@ -105,6 +105,9 @@ TEST(CycleMidi, KeepsNoteSizedMessagesUpToABlocksWorth)
         allocations = counter.count();
     }
     EXPECT_EQ(allocations, 0);
+    // The buffer's storage grows through malloc, which the counter does not see: a full cycle must fit
+    // what the buffer reserved.
+    EXPECT_LE(static_cast<size_t>(cycle.events().data.size()), CycleMidi::kReservedBytes);
     EXPECT_EQ(cycle.events().getNumEvents(), CycleMidi::kMaxEvents);
     EXPECT_EQ(cycle.events().getFirstEventTime(), 0);
     EXPECT_EQ(cycle.events().getLastEventTime(), CycleMidi::kMaxEvents - 1);
