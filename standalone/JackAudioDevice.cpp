@@ -105,7 +105,7 @@ juce::StringArray audioPorts(jack_client_t* client, unsigned long flags)
     return names;
 }
 
-class JackDevice final : public juce::AudioIODevice
+class JackDevice final : public juce::AudioIODevice, private juce::Timer
 {
 public:
     // `target` is the client whose first two audio inputs the outputs connect to on open.
@@ -126,6 +126,7 @@ public:
 
     ~JackDevice() override
     {
+        stopTimer();
         close();
         if (client != nullptr)
             jack().clientClose(client);
@@ -175,11 +176,13 @@ public:
             return lastError = "The JACK server did not start the client";
         active = true;
         connectOutputs();
+        startTimer(kResizeCheckMs);
         return {};
     }
 
     void close() override
     {
+        stopTimer();
         stop();
         if (active && serverRuns())
             jack().deactivate(client);
@@ -194,13 +197,16 @@ public:
             return;
         if (newCallback != nullptr)
             newCallback->audioDeviceAboutToStart(this);
+        startedFrames.store(getCurrentBufferSizeSamples());
         if (auto* old = swapCallback(newCallback))
             old->audioDeviceStopped();
     }
 
     void stop() override
     {
-        if (auto* old = swapCallback(nullptr))
+        auto* old = swapCallback(nullptr);
+        startedFrames.store(0);
+        if (old != nullptr)
             old->audioDeviceStopped();
     }
 
@@ -256,11 +262,34 @@ private:
         return previous;
     }
 
+    // The callback was prepared for another buffer size than the server now runs (jack_bufsize):
+    // it starts again, prepared for this one.
+    void timerCallback() override
+    {
+        if (!resized.exchange(false))
+            return;
+        if (auto* current = callback.load())
+        {
+            stop();
+            start(current);
+        }
+    }
+
     // The JACK thread: this cycle's MIDI becomes the processor's, then the callback renders.
     void process(jack_nframes_t frames)
     {
         auto& midi = jackCycleMidi();
         midi.clear();
+        // Until the callback is prepared for a new buffer size it would render cut into pieces,
+        // each with the whole cycle's notes: silence for those few cycles.
+        if (const int prepared = startedFrames.load(); prepared != 0 && static_cast<int>(frames) != prepared)
+        {
+            for (auto* port : outputPorts)
+                if (auto* out = static_cast<float*>(jack().portBuffer(port, frames)))
+                    juce::FloatVectorOperations::clear(out, static_cast<int>(frames));
+            resized.store(true);
+            return;
+        }
         if (void* in = jack().portBuffer(midiPort, frames))
         {
             const uint32_t count = jack().midiEventCount(in);
@@ -320,6 +349,9 @@ private:
     std::atomic<juce::AudioIODeviceCallback*> callback { nullptr };
     std::atomic<bool> inCallback { false };
     std::atomic<int> xruns { 0 };
+    std::atomic<int> startedFrames { 0 };
+    std::atomic<bool> resized { false };
+    static constexpr int kResizeCheckMs = 100;
 };
 
 class JackDeviceType final : public juce::AudioIODeviceType
