@@ -4,7 +4,6 @@
 // does (state and settings written), and the plug-in state is written a few seconds after it
 // changes, so that a crash or SIGKILL loses no more than that. On Linux it also plays through JACK,
 // with the notes of a JACK MIDI port timed to the frame.
-#include "processor/PluginProcessor.h"
 #include "standalone/QuitSignals.h"
 #include "ui/AudioDeviceNotice.h"
 
@@ -15,6 +14,7 @@
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
 
 #if KARUN_WITH_JACK
+#include "processor/PluginProcessor.h"
 #include "standalone/CycleMidi.h"
 #include "standalone/JackAudioDevice.h"
 #endif
