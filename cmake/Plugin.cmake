@@ -79,8 +79,20 @@ target_link_libraries(KARUN
 target_compile_definitions(KARUN_Standalone PRIVATE JUCE_USE_CUSTOM_PLUGIN_STANDALONE_APP=1)
 target_sources(KARUN_Standalone PRIVATE
     ${CMAKE_SOURCE_DIR}/standalone/StandaloneApp.cpp
-    ${CMAKE_SOURCE_DIR}/standalone/QuitSignals.cpp)
+    ${CMAKE_SOURCE_DIR}/standalone/QuitSignals.cpp
+    ${CMAKE_SOURCE_DIR}/standalone/WindowHints.cpp)
 target_include_directories(KARUN_Standalone PRIVATE ${CMAKE_SOURCE_DIR})
+# On Linux it plays through JACK as well, with JACK MIDI. libjack is opened at run time, so the app
+# also starts where it is missing; the build needs only its headers.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    find_package(PkgConfig REQUIRED)
+    pkg_check_modules(KARUN_JACK REQUIRED jack)
+    target_sources(KARUN_Standalone PRIVATE ${CMAKE_SOURCE_DIR}/standalone/JackAudioDevice.cpp
+                                           ${CMAKE_SOURCE_DIR}/standalone/CycleMidi.cpp)
+    target_include_directories(KARUN_Standalone PRIVATE ${KARUN_JACK_INCLUDE_DIRS})
+    target_compile_definitions(KARUN_Standalone PRIVATE KARUN_WITH_JACK=1)
+    target_link_libraries(KARUN_Standalone PRIVATE ${CMAKE_DL_LIBS})
+endif()
 
 # Tests and tools link the shared code directly; they need its module headers and definitions.
 add_library(karun_shared INTERFACE)

@@ -2,6 +2,7 @@
 
 #include "ui/PluginEditor.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace karun
@@ -65,8 +66,13 @@ void KarunAudioProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::M
     settleRestoredState();
 
     TriggerEvent events[kMaxEventsPerBlock];
-    const int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
+    int count = collectTriggerEvents(midi, n, triggerPending.exchange(false), events);
     readControllers(midi, midiLearn.routing);
+    if (const auto* extra = extraMidi.load(std::memory_order_acquire))
+    {
+        count = mergeTriggerEvents(*extra, n, events, count);
+        readControllers(*extra, midiLearn.routing);
+    }
 
     const EngineParams params = blockParams();
     buffer.clear();
@@ -156,6 +162,25 @@ void KarunAudioProcessor::readControllers(const juce::MidiBuffer& midi, Controll
         if (metadata.numBytes >= 3 && (data[0] & 0xf0) == kControllerStatus)
             routing.controllerMoved(data[1], data[2]);
     }
+}
+
+int KarunAudioProcessor::mergeTriggerEvents(const juce::MidiBuffer& midi, int numSamples, TriggerEvent* events,
+                                            int count)
+{
+    TriggerEvent extra[kMaxEventsPerBlock];
+    const int extraCount = collectTriggerEvents(midi, numSamples, false, extra);
+    if (extraCount == 0)
+        return count;
+
+    TriggerEvent merged[kMaxEventsPerBlock];
+    int total = 0, i = 0, j = 0;
+    while (total < kMaxEventsPerBlock && (i < count || j < extraCount))
+    {
+        const bool takeFirst = j == extraCount || (i < count && events[i].offset <= extra[j].offset);
+        merged[total++] = takeFirst ? events[i++] : extra[j++];
+    }
+    std::copy(merged, merged + total, events);
+    return total;
 }
 
 double KarunAudioProcessor::getTailLengthSeconds() const

@@ -58,6 +58,9 @@ public:
     static int collectTriggerEvents(const juce::MidiBuffer& midi, int numSamples, bool uiTrigger, TriggerEvent* events);
     // Hands every controller message of the block to the MIDI learn routing, in buffer order.
     static void readControllers(const juce::MidiBuffer& midi, ControllerRouting& routing);
+    // Adds the note-ons of a second buffer to `count` collected events, in offset order (at equal
+    // offsets after those already there); at most kMaxEventsPerBlock, the earliest. Returns the count.
+    static int mergeTriggerEvents(const juce::MidiBuffer& midi, int numSamples, TriggerEvent* events, int count);
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
     // The tree's parameter object for one table row.
     static std::unique_ptr<juce::RangedAudioParameter> createParameter(const ParamSpec& paramRow);
@@ -68,6 +71,10 @@ public:
     MidiLearn midiLearn;
     EngineMeters meters;
     std::atomic<bool> triggerPending { false };
+    // MIDI that processBlock reads beside the host's buffer, timed in the same block: the standalone
+    // app's JACK input, filled by the device callback that calls processBlock and empty outside it.
+    // What it points to must outlive the processor.
+    std::atomic<const juce::MidiBuffer*> extraMidi { nullptr };
     // The editor's width as last shown, carried in the state so that a project reopens at its size;
     // 0 while no editor was shown and the state named none. Written by the editor and the state restore.
     std::atomic<int> editorWidth { 0 };

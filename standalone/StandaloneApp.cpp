@@ -3,11 +3,10 @@
 // says when no audio device could be opened, and two additions so that the last edits survive the end
 // of a session: SIGTERM and SIGINT quit the way a system quit request
 // does (state and settings written), and the plug-in state is written a few seconds after it
-// changes, so that a crash or SIGKILL loses no more than that.
-// The window's size limits reach the window manager through JUCE's X11 calls (below).
-#define JUCE_GUI_BASICS_INCLUDE_XHEADERS 1
-
+// changes, so that a crash or SIGKILL loses no more than that. On Linux it also plays through JACK,
+// with the notes of a JACK MIDI port timed to the frame.
 #include "standalone/QuitSignals.h"
+#include "standalone/WindowHints.h"
 #include "ui/AudioDeviceNotice.h"
 
 #include <juce_audio_plugin_client/juce_audio_plugin_client.h>
@@ -15,6 +14,12 @@
 #include <juce_gui_extra/juce_gui_extra.h>
 
 #include <juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h>
+
+#if KARUN_WITH_JACK
+#include "processor/PluginProcessor.h"
+#include "standalone/CycleMidi.h"
+#include "standalone/JackAudioDevice.h"
+#endif
 
 #include <array>
 #include <memory>
@@ -79,36 +84,7 @@ public:
             });
     }
 
-    void writeSizeHints()
-    {
-#if JUCE_LINUX || JUCE_BSD
-        auto* limits = getConstrainer();
-        auto* peer = getPeer();
-        auto* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
-        if (limits == nullptr || limits->getMinimumWidth() <= 0 || peer == nullptr || windowSystem == nullptr ||
-            windowSystem->getDisplay() == nullptr)
-            return;
-        const auto scale = peer->getPlatformScaleFactor();
-        const auto physical = [scale](int logical) { return juce::roundToInt(scale * logical); };
-        const auto bounds = peer->getBounds();
-        const juce::XWindowSystemUtilities::ScopedXLock lock;
-        auto* x11 = juce::X11Symbols::getInstance();
-        if (auto* hints = x11->xAllocSizeHints())
-        {
-            hints->flags = USPosition | USSize | PMinSize | PMaxSize;
-            hints->x = physical(bounds.getX());
-            hints->y = physical(bounds.getY());
-            hints->width = physical(bounds.getWidth());
-            hints->height = physical(bounds.getHeight());
-            hints->min_width = physical(limits->getMinimumWidth());
-            hints->min_height = physical(limits->getMinimumHeight());
-            hints->max_width = physical(limits->getMaximumWidth());
-            hints->max_height = physical(limits->getMaximumHeight());
-            x11->xSetWMNormalHints(windowSystem->getDisplay(), (::Window)peer->getNativeHandle(), hints);
-            x11->xFree(hints);
-        }
-#endif
-    }
+    void writeSizeHints() { writeWindowSizeHints(getPeer(), getConstrainer()); }
 
 private:
     void applyLimits()
@@ -122,6 +98,54 @@ private:
     }
 
     std::array<int, 4> base {};
+};
+
+// JUCE's holder, with the JACK device type added and the processor fed its MIDI.
+class KarunPluginHolder final : public juce::StandalonePluginHolder
+{
+public:
+    KarunPluginHolder(juce::PropertySet* settingsToUse, const juce::Array<PluginInOuts>& channels,
+                      bool openMidiDevicesOnTheirOwn)
+        : juce::StandalonePluginHolder(settingsToUse, false, juce::String {}, nullptr, channels,
+                                       openMidiDevicesOnTheirOwn)
+    {
+#if KARUN_WITH_JACK
+        // The base class scanned and opened its devices before this type existed: it scans here,
+        // and a setup saved on JACK is taken up now.
+        auto jack = createJackDeviceType();
+        jack->scanForDevices();
+        deviceManager.addAudioDeviceType(std::move(jack));
+        if (savedDeviceType() == "JACK")
+            reloadAudioDeviceState(false, juce::String {}, nullptr);
+        feedJackMidi();
+#endif
+    }
+
+    // The options menu's reset makes a new processor.
+    void createPlugin() override
+    {
+        juce::StandalonePluginHolder::createPlugin();
+#if KARUN_WITH_JACK
+        feedJackMidi();
+#endif
+    }
+
+private:
+#if KARUN_WITH_JACK
+    juce::String savedDeviceType() const
+    {
+        if (settings == nullptr)
+            return {};
+        const auto setup = settings->getXmlValue("audioSetup");
+        return setup != nullptr ? setup->getStringAttribute("deviceType") : juce::String {};
+    }
+
+    void feedJackMidi()
+    {
+        if (auto* karun = dynamic_cast<KarunAudioProcessor*>(processor.get()))
+            karun->extraMidi.store(&jackCycleMidi().events());
+    }
+#endif
 };
 
 class KarunStandaloneApp final : public juce::JUCEApplication, private juce::Timer
@@ -234,8 +258,7 @@ private:
 #else
         constexpr bool autoOpenMidiDevices = false;
 #endif
-        return std::make_unique<juce::StandalonePluginHolder>(appProperties.getUserSettings(), false, juce::String {},
-                                                              nullptr, channelConfig, autoOpenMidiDevices);
+        return std::make_unique<KarunPluginHolder>(appProperties.getUserSettings(), channelConfig, autoOpenMidiDevices);
     }
 
     // JUCE's window constrainer sizes the editor within its limits but has none of its own, and it

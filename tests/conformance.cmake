@@ -21,6 +21,20 @@ add_test(NAME conformance_standalone_smoke
 # Alone: its clicks go through a real window, which a loaded machine can keep from painting in time.
 set_tests_properties(conformance_standalone_smoke PROPERTIES TIMEOUT 180 RUN_SERIAL TRUE)
 
+# The standalone app on a private JACK server: notes into its JACK MIDI input at known frames, its
+# outputs recorded on the same frame clock and compared with karun-render.
+if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
+    pkg_check_modules(KARUN_LIBJACK REQUIRED IMPORTED_TARGET jack)
+    add_executable(karun_jack_probe ${KARUN_CHECKS_DIR}/conformance/JackProbe.cpp)
+    target_link_libraries(karun_jack_probe PRIVATE PkgConfig::KARUN_LIBJACK karun_test_warnings)
+    set_target_properties(karun_jack_probe PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+    add_test(NAME conformance_standalone_jack
+             COMMAND bash ${KARUN_CHECKS_DIR}/conformance/standalone-jack.sh $<TARGET_FILE:KARUN_Standalone>
+                     $<TARGET_FILE:karun_settings_state> $<TARGET_FILE:karun_jack_probe> $<TARGET_FILE:karun-render>)
+    # Alone: 128 frames are 2.7 ms, which a loaded machine without real-time scheduling can miss.
+    set_tests_properties(conformance_standalone_jack PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+endif()
+
 # The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.
 add_test(NAME conformance_lv2_bundle
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/lv2-bundle.sh $<TARGET_FILE_DIR:KARUN_LV2>/..

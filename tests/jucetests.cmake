@@ -4,6 +4,8 @@ target_link_libraries(karun_test_support_juce INTERFACE karun_test_support karun
 
 # Tests that link the JUCE shared code (the real processor, presets and editor).
 karun_add_test_dir(karun_processor_tests processor karun_test_support_juce karun_allocation_counter)
+# The standalone app's JACK MIDI buffer, which needs no server.
+target_sources(karun_processor_tests PRIVATE ${CMAKE_SOURCE_DIR}/standalone/CycleMidi.cpp)
 karun_add_test_dir(karun_preset_tests presets karun_test_support_juce)
 karun_add_test_dir(karun_ui_tests ui karun_test_support_juce)
 karun_add_test_dir(karun_tool_tests tools karun_test_support_juce karun_tool_args karun_render_batch)

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace karun
+{
+// Writes the window's position, size and `limits` into its WM_NORMAL_HINTS, where the window manager
+// looks for them. JUCE writes them there too, then replaces the property with one that holds only the
+// position and size in the same move or resize; the standalone window calls this after each. Does
+// nothing without limits, a peer or an X display, and nothing on other systems.
+void writeWindowSizeHints(juce::ComponentPeer* peer, const juce::ComponentBoundsConstrainer* limits);
+} // namespace karun
