@@ -19,6 +19,7 @@ KarunAudioProcessor::KarunAudioProcessor()
     for (size_t row = 0; row < rawParams.size(); ++row)
         rawParams[row] = apvts.getRawParameterValue(kParamTable[row].id);
     engine.meters = &meters;
+    engine.idleMode = KickEngine::IdleMode::Skip;
     presets.apply(0);
 }
 
