@@ -353,9 +353,31 @@ void KickEngine::watchForSilence(const float* left, const float* right, int numS
 // n samples of silence through a flushed chain: only what runs on without a signal moves.
 void KickEngine::idleRun(int n)
 {
-    dirt.idleRun(n);
+    // The Dirt hold and the Widener LFO are the recurrences left in silence; run in one loop,
+    // their latencies overlap.
+    if (dirt.holdStep < 1.0f && widener.active)
+    {
+        float hold = dirt.holdPhase;
+        float lfo = widener.lfoPhase;
+        const float holdStep = dirt.holdStep;
+        const float lfoStep = widener.lfoStep;
+        for (int j = 0; j < n; ++j)
+        {
+            hold = hold + holdStep;
+            if (hold >= 1.0f)
+                hold = hold - 1.0f;
+            WidenerStage::advanceLfo(lfo, lfoStep);
+        }
+        dirt.holdPhase = hold;
+        widener.lfoPhase = lfo;
+        quiet::advance(widener.line, n);
+    }
+    else
+    {
+        dirt.idleRun(n);
+        widener.idleRun(n);
+    }
     rumble.idleRun(n);
-    widener.idleRun(n);
     delay.idleRun(n);
     output.idleRun(n);
 }

@@ -54,9 +54,14 @@ inline bool recentBelow(const dsp::DelayLine& line, int count, float limit)
 // The write position after n writes.
 inline void advance(dsp::DelayLine& line, int64_t n)
 {
-    const int len = line.size();
-    if (len > 0 && n > 0)
-        line.pos = static_cast<int32_t>((line.pos + n % len) % len);
+    const int64_t len = line.size();
+    if (len <= 0 || n <= 0)
+        return;
+    // A block is mostly shorter than the line: no division then.
+    int64_t p = line.pos + (n < len ? n : n % len);
+    if (p >= len)
+        p -= len;
+    line.pos = static_cast<int32_t>(p);
 }
 
 // Sets every sample to +0, the position kept.

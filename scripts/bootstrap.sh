@@ -19,6 +19,7 @@ PACKAGES=(
     xvfb xauth x11-utils xdotool fonts-roboto-unhinted
     clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils
+    valgrind
 )
 
 source "$(dirname "${BASH_SOURCE[0]}")/lib/install-packages.sh"
