@@ -7,6 +7,8 @@
 #include <benchmark/benchmark.h>
 #include <valgrind/callgrind.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <chrono>
 #include <iterator>
@@ -16,9 +18,10 @@ using namespace karun;
 
 namespace
 {
+bool filled = false;
+
 void fillUserBank()
 {
-    static bool filled = false;
     if (filled)
         return;
     KarunAudioProcessor processor;
@@ -58,6 +61,70 @@ void state_roundtrip(benchmark::State& state)
     state.counters["bytes"] = static_cast<double>(blob.getSize());
 }
 BENCHMARK(state_roundtrip)->Unit(benchmark::kMillisecond);
+
+// The heap in use in MB: the instances' memory while they live, whatever freed memory the
+// allocator reuses for them (a resident-set delta would count only what it newly maps).
+double heapInUseMb()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<double>(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+// What a host does when it opens a drum session: construct, restore a state and prepare N
+// instances, with the shared user bank empty or full. Arguments: instances, full bank (0/1).
+// load_ms is the whole load; mem_mb the memory the loaded instances hold (the heap in use with
+// them against without them; all of it is touched, so resident), lines_mb the delay lines of one
+// instance at 48 kHz, which every instance needs whatever is shared.
+void processor_load_instances(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    if (state.range(1) != 0)
+        fillUserBank();
+    else
+    {
+        presetFolder().getChildFile("user_presets.xml").deleteFile();
+        filled = false;
+    }
+    juce::MemoryBlock blob;
+    {
+        KarunAudioProcessor source;
+        source.setCurrentProgram(20);
+        source.getStateInformation(blob);
+    }
+    using Clock = std::chrono::steady_clock;
+    double millis = 0.0, memory = 0.0;
+    int runs = 0;
+    for (auto _ : state)
+    {
+        const double before = heapInUseMb();
+        const auto begin = Clock::now();
+        std::vector<std::unique_ptr<KarunAudioProcessor>> instances;
+        for (int i = 0; i < count; ++i)
+        {
+            instances.push_back(std::make_unique<KarunAudioProcessor>());
+            instances.back()->setStateInformation(blob.getData(), static_cast<int>(blob.getSize()));
+            instances.back()->prepareToPlay(48000.0, 512);
+        }
+        millis += std::chrono::duration<double, std::milli>(Clock::now() - begin).count();
+        memory += heapInUseMb() - before;
+        ++runs;
+        state.PauseTiming();
+        instances.clear();
+        state.ResumeTiming();
+    }
+    KickEngine engine;
+    engine.prepare(48000.0);
+    double floats = 2.0 * engine.delayStage().left.line.size() + engine.widenerStage().line.size() +
+                    2.0 * engine.outputStage().limiterLine[0].size();
+    for (const auto& comb : engine.rumbleStage().combs)
+        floats += comb.line.size();
+    for (const auto& line : engine.rumbleStage().allPasses)
+        floats += line.size();
+    state.counters["load_ms"] = millis / runs;
+    state.counters["mem_mb"] = memory / runs;
+    state.counters["lines_mb"] = floats * sizeof(float) / (1024.0 * 1024.0);
+}
+BENCHMARK(processor_load_instances)->ArgsProduct({ { 1, 8, 16 }, { 0, 1 } })->Unit(benchmark::kMillisecond);
 
 // One kick of program 0 through processBlock at 48 kHz / 512, then silence to 10 s. After the
 // voices end, the filters, delay lines and rumble decay into the denormal range, where arithmetic

@@ -12,6 +12,7 @@
 #include <limits>
 #include <mutex>
 #include <string>
+#include <utility>
 
 #if JUCE_LINUX || JUCE_BSD
 #include <sys/stat.h>
@@ -52,6 +53,13 @@ std::vector<Preset> emptySlots()
     for (int slot = 0; slot < kNumUserSlots; ++slot)
         slots.push_back(makeEmptySlot(slot));
     return slots;
+}
+
+// The 100 empty slots, once per process: what a library without a bank file shares.
+const std::shared_ptr<const std::vector<Preset>>& emptyBank()
+{
+    static const auto bank = std::make_shared<const std::vector<Preset>>(emptySlots());
+    return bank;
 }
 
 bool isTag(const juce::XmlElement& element, const char* tag)
@@ -238,8 +246,7 @@ juce::String sanitizePresetName(const juce::String& name, int slot)
 }
 
 PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
-    : apvts(tree), factory(factoryBank()), user(emptySlots()),
-      synced(std::make_shared<const std::vector<Preset>>(emptySlots())), namedValues(paramSpecs().size())
+    : apvts(tree), factory(factoryBank()), user(emptyBank()), synced(emptyBank()), namedValues(paramSpecs().size())
 {
     for (const auto& paramRow : paramSpecs())
         tableParams.push_back(tree.getParameter(paramRow.id));
@@ -486,7 +493,7 @@ std::unique_ptr<juce::XmlElement> PresetLibrary::makeUserBankXml() const
 
 void PresetLibrary::readUserBank(const juce::XmlElement& root)
 {
-    readBankInto(root, user, nullptr);
+    readBankInto(root, user.edit(), nullptr);
 }
 
 void PresetLibrary::loadUserBank()
@@ -494,14 +501,19 @@ void PresetLibrary::loadUserBank()
     Slots onDisk;
     if (readBankFile(onDisk) != BankFileState::Readable)
         return;
-    // The slots the file names replace this library's; one it does not name reads as the empty
-    // slot, which leaves this library's as it is.
-    for (int slot = 0; slot < kNumUserSlots; ++slot)
+    if (user.shared() && &user.slots() == emptyBank().get())
+        user.share(onDisk); // as a new library: what the file holds, shared with the others
+    else
     {
-        const auto s = static_cast<std::size_t>(slot);
-        const Preset& disk = (*onDisk)[s];
-        if (!disk.values.empty() || disk.name != makeEmptySlot(slot).name)
-            user[s] = disk;
+        // The slots the file names replace this library's; one it does not name reads as the
+        // empty slot, which leaves this library's as it is.
+        for (int slot = 0; slot < kNumUserSlots; ++slot)
+        {
+            const auto s = static_cast<std::size_t>(slot);
+            const Preset& disk = (*onDisk)[s];
+            if (!disk.values.empty() || disk.name != makeEmptySlot(slot).name)
+                user[s] = disk;
+        }
     }
     synced = std::move(onDisk);
 }
@@ -520,7 +532,7 @@ void PresetLibrary::saveUserBank()
     for (int slot = 0; slot < kNumUserSlots; ++slot)
     {
         const auto s = static_cast<std::size_t>(slot);
-        changed.set(s, !sameSlot(user[s], (*synced)[s]));
+        changed.set(s, !sameSlot(std::as_const(user)[s], (*synced)[s]));
     }
     writeBank(changed);
     keepNameIfReplaced(named, before);
@@ -574,7 +586,11 @@ PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, S
         const Preset& disk = (*onDisk)[s];
         if (keep[s] || sameSlot(disk, (*synced)[s]))
             continue;
-        user[s] = disk.values.empty() ? makeEmptySlot(slot) : disk;
+        const Preset taken = disk.values.empty() ? makeEmptySlot(slot) : disk;
+        const Preset& mine = std::as_const(user)[s];
+        // Already so here (a shared slot of the same version): nothing to copy.
+        if (taken.name != mine.name || taken.category != mine.category || taken.values != mine.values)
+            user[s] = taken;
     }
     return state;
 }
@@ -669,7 +685,7 @@ bool PresetLibrary::importBankFile(const juce::File& file)
     const int named = current;
     const Preset before = get(named);
     SlotSet imported;
-    readBankInto(*root, user, &imported);
+    readBankInto(*root, user.edit(), &imported);
     writeBank(imported);
     keepNameIfReplaced(named, before);
     return true;
@@ -677,7 +693,7 @@ bool PresetLibrary::importBankFile(const juce::File& file)
 
 std::vector<int> PresetLibrary::slotsReplacedByBank(const juce::XmlElement& root) const
 {
-    auto merged = user;
+    auto merged = user.slots();
     SlotSet touched;
     readBankInto(root, merged, &touched);
     std::vector<int> replaced;

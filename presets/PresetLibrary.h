@@ -2,6 +2,7 @@
 
 #include "model/Preset.h"
 #include "presets/CaptionState.h"
+#include "presets/UserSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,7 +91,7 @@ public:
     juce::AudioProcessorValueTreeState& apvts;
     // The process's one factory bank, shared read-only by every library.
     const std::vector<Preset>& factory;
-    std::vector<Preset> user;
+    UserSlots user;
     // Read and written by the host's program and state calls, which may come on different threads.
     std::atomic<int> current { 0 };
 

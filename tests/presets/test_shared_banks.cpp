@@ -3,6 +3,7 @@
 #include "model/FactoryBank.h"
 
 #include <thread>
+#include <utility>
 #include <vector>
 
 // A host may hold many instances: they share one factory bank and one parse of the user bank file,
@@ -58,12 +59,16 @@ TEST_F(PresetFolderTest, TheUserBankIsParsedOncePerVersionOfTheFile)
     EXPECT_EQ(PresetLibrary::userBankParses() - before, 1);
     for (const auto& host : hosts)
     {
-        EXPECT_EQ(host->presets.user[42].name, "SLOT 42");
+        EXPECT_EQ(std::as_const(host->presets.user)[42].name, "SLOT 42");
         expectSameSlots(host->presets, hosts[0]->presets);
     }
 
     // Another instance's save is a new version: the next library parses it and sees the change.
     hosts[2]->presets.user[5] = userPreset("CHANGED", { { "l1_tune", 50.0f } });
+    // A change is that library's own: the others still share what they read.
+    EXPECT_EQ(std::as_const(hosts[1]->presets.user)[5].name, "SLOT 5");
+    EXPECT_EQ(hosts[1]->presets.get(kNumFactoryPresets + 5).name, "SLOT 5");
+    EXPECT_TRUE(hosts[1]->presets.user.shared());
     hosts[2]->presets.saveUserBank();
     LibraryHost late;
     EXPECT_EQ(PresetLibrary::userBankParses() - before, 2);
