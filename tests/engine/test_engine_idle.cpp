@@ -229,6 +229,12 @@ TEST(IdleShortcutEdits, ParameterChangesAndTheTimelineWhileIdle)
         [](EngineParams& q) { q.lmRelease = 500.0f; }, // the limiter's release
         [](EngineParams& q) { q.odMode = 3; },         // the fuzz curve with its DC blocker
         [](EngineParams& q) { q.odMix = 1.0f; },
+        // Still gliding when the note comes.
+        [](EngineParams& q)
+        {
+            q.stTime = 40.0f;
+            q.master = -12.0f;
+        },
     };
     // Timeline positions per block, -1 for none: a count-in that crosses the zero inside a block,
     // a continuous playback, a jump.
