@@ -361,6 +361,7 @@ void KickEngine::idleRun(int n)
         float lfo = widener.lfoPhase;
         const float holdStep = dirt.holdStep;
         const float lfoStep = widener.lfoStep;
+#pragma GCC unroll 4
         for (int j = 0; j < n; ++j)
         {
             hold = hold + holdStep;

@@ -82,6 +82,7 @@ void WidenerStage::idleRun(int n)
         return;
     float phase = lfoPhase;
     const float step = lfoStep;
+#pragma GCC unroll 4
     for (int j = 0; j < n; ++j)
         advanceLfo(phase, step);
     lfoPhase = phase;
