@@ -1,4 +1,5 @@
 #include "KickEngine.h"
+#include "Silence.h"
 #include "StageMath.h"
 
 #include <emmintrin.h>
@@ -78,6 +79,8 @@ void KickEngine::reset()
     output.reset();
     holdOnTimeline = false;
     designValid = false;
+    quietSamples = 0;
+    isIdle = false;
 }
 
 int KickEngine::alignToTimeline(int numSamples)
@@ -306,12 +309,118 @@ void KickEngine::trigger(const TriggerEvent& event)
     meters->raise(EngineMeters::LimiterReduction, f.limiterReduction);
 }
 
+bool KickEngine::chainQuiet(int written) const
+{
+    constexpr float t = kIdleThreshold;
+    return od.statesBelow(t) && dirt.statesBelow(t) && rumble.statesBelow(t) && widener.statesBelow(t) &&
+           delay.statesBelow(t, written) && output.statesBelow(t, kIdleMeterMeanSquare);
+}
+
+// After a block without a trigger or a sounding voice. The delay lines are the longest memory:
+// once every sample written in a stretch of their length was quiet, all they hold is; the shorter
+// lines are scanned whole then, once.
+void KickEngine::watchForSilence(const float* left, const float* right, int numSamples, int eventCount)
+{
+    if (idleMode == IdleMode::Off || isIdle || numSamples <= 0)
+        return;
+    bool quiet = eventCount == 0;
+    for (const auto& v : voices)
+        quiet = quiet && !v.active;
+    quiet = quiet && quiet::allBelow(left, numSamples, kIdleThreshold) &&
+            (right == nullptr || quiet::allBelow(right, numSamples, kIdleThreshold)) && chainQuiet(numSamples);
+    if (!quiet)
+    {
+        quietSamples = 0;
+        return;
+    }
+    quietSamples += numSamples;
+    if (quietSamples < delay.left.line.size())
+        return;
+    if (!(rumble.linesBelow(kIdleThreshold) && widener.linesBelow(kIdleThreshold) && output.linesBelow(kIdleThreshold)))
+    {
+        quietSamples = 0;
+        return;
+    }
+    od.flushQuiet();
+    dirt.flushQuiet();
+    rumble.flushQuiet();
+    widener.flushQuiet();
+    delay.flushQuiet();
+    output.flushQuiet();
+    isIdle = true;
+}
+
+// n samples of silence through a flushed chain: only what runs on without a signal moves.
+void KickEngine::idleRun(int n)
+{
+    // The Dirt hold and the Widener LFO are the recurrences left in silence; run in one loop,
+    // their latencies overlap.
+    if (dirt.holdStep < 1.0f && widener.active)
+    {
+        float hold = dirt.holdPhase;
+        float lfo = widener.lfoPhase;
+        const float holdStep = dirt.holdStep;
+        const float lfoStep = widener.lfoStep;
+#pragma GCC unroll 4
+        for (int j = 0; j < n; ++j)
+        {
+            hold = hold + holdStep;
+            if (hold >= 1.0f)
+                hold = hold - 1.0f;
+            WidenerStage::advanceLfo(lfo, lfoStep);
+        }
+        dirt.holdPhase = hold;
+        widener.lfoPhase = lfo;
+        quiet::advance(widener.line, n);
+    }
+    else
+    {
+        dirt.idleRun(n);
+        widener.idleRun(n);
+    }
+    rumble.idleRun(n);
+    delay.idleRun(n);
+    output.idleRun(n);
+}
+
+void KickEngine::renderIdle(float* left, float* right, int numSamples, int timelineZeroAt, const LayerCapture* capture)
+{
+    if (numSamples <= 0)
+        return;
+    if (timelineZeroAt >= 0 && timelineZeroAt < numSamples)
+    {
+        idleRun(timelineZeroAt);
+        alignAtTimelineZero();
+        idleRun(numSamples - timelineZeroAt);
+    }
+    else
+        idleRun(numSamples);
+    std::fill(left, left + numSamples, 0.0f);
+    if (right != nullptr)
+        std::fill(right, right + numSamples, 0.0f);
+    if (capture != nullptr)
+        for (float* layer : capture->layer)
+            if (layer != nullptr)
+                std::fill(layer, layer + numSamples, 0.0f);
+}
+
 void KickEngine::render(float* left, float* right, int numSamples, const EngineParams& params,
                         const TriggerEvent* events, int eventCount, const LayerCapture* capture)
 {
     const LayerMix mix = beginBlock(params);
     const int timelineZeroAt = alignToTimeline(numSamples);
     float peak[kNumLayers] = { 0.0f, 0.0f, 0.0f };
+    if (isIdle && eventCount > 0)
+    {
+        isIdle = false;
+        quietSamples = 0;
+    }
+    if (isIdle && idleMode == IdleMode::Skip)
+    {
+        renderIdle(left, right, numSamples, timelineZeroAt, capture);
+        publishMeters(mix, peak);
+        return;
+    }
     int next = 0;
 
     // Runs of samples without an event in between: the voices render a run layer by layer,
@@ -351,6 +460,7 @@ void KickEngine::render(float* left, float* right, int numSamples, const EngineP
     while (next < eventCount)
         trigger(events[next++]);
 
+    watchForSilence(left, right, numSamples, eventCount);
     publishMeters(mix, peak);
 }
 } // namespace karun

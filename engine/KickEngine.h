@@ -27,6 +27,29 @@ public:
     // Where render publishes its meters; null publishes nothing.
     EngineMeters* meters = nullptr;
 
+    // The silence shortcut. Once no voice sounds and everything the chain holds and outputs has
+    // stayed within kIdleThreshold for as long as the longest delay line, the decayed states are
+    // set to 0 at the end of a block; the positions, phases and glides that run on in silence keep
+    // their values. From there the chain on silence gives exact zeros. Skip then writes those
+    // zeros and moves only the running values until the next trigger; Flush keeps running the
+    // chain (the reference Skip must equal, bit for bit); Off never flushes (offline renders, whose
+    // files stay as they were).
+    enum class IdleMode
+    {
+        Off,
+        Flush,
+        Skip
+    };
+    IdleMode idleMode = IdleMode::Off;
+    // -200 dBFS: the chain's largest gain after a state (EQ, makeup, limiter drive and master
+    // together, under +80 dB) leaves what a flush takes away more than 120 dB under full scale.
+    static constexpr float kIdleThreshold = 1e-10f;
+    // The output meters' mean squares feed only the RMS cells: -120 dB of RMS is no reading.
+    static constexpr float kIdleMeterMeanSquare = 1e-12f;
+
+    // True from the flush until the next trigger.
+    bool idle() const { return isIdle; }
+
     // Sizes every buffer for the rate, then resets.
     void prepare(double sampleRate);
 
@@ -81,6 +104,10 @@ private:
     void runChain(int n);
     void publishMeters(const LayerMix& mix, const float peak[kNumLayers]);
     void trigger(const TriggerEvent& event);
+    void watchForSilence(const float* left, const float* right, int numSamples, int eventCount);
+    bool chainQuiet(int written) const;
+    void renderIdle(float* left, float* right, int numSamples, int timelineZeroAt, const LayerCapture* capture);
+    void idleRun(int n);
     int alignToTimeline(int numSamples);
     void alignAtTimelineZero();
     void alignLines(int64_t position);
@@ -110,6 +137,10 @@ private:
     WidenerStage widener;
     DelayStage delay;
     OutputStage output;
+
+    // Samples since the chain last held or gave anything above kIdleThreshold.
+    int64_t quietSamples = 0;
+    bool isIdle = false;
 
     std::shared_ptr<const LfoTimeline> lfoTimeline;
     int64_t timelinePosition = 0;

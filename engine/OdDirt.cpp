@@ -1,5 +1,6 @@
 #include "OdDirt.h"
 
+#include "Silence.h"
 #include "StereoLanes.h"
 
 #include <emmintrin.h>
@@ -133,6 +134,40 @@ void DirtStage::beginBlock(const EngineParams& p, float fs)
     softClip = p.bcSoftclip;
     softNorm = dsp::fastTanh(kSoftClipDrive);
 }
+bool DirtStage::statesBelow(float limit) const
+{
+    bool q = true;
+    for (int ch = 0; ch < 2; ++ch)
+        q = q && quiet::below(filter[ch].ic1eq, limit) && quiet::below(filter[ch].ic2eq, limit) &&
+            quiet::below(held[ch], limit);
+    return q;
+}
+
+void DirtStage::flushQuiet()
+{
+    for (int ch = 0; ch < 2; ++ch)
+    {
+        filter[ch].clear();
+        held[ch] = 0.0f;
+    }
+}
+
+void DirtStage::idleRun(int n)
+{
+    // The held values are 0 and stay so; only the phase moves, by the recursion of processRun.
+    if (!(holdStep < 1.0f))
+        return;
+    float phase = holdPhase;
+    const float step = holdStep;
+    for (int j = 0; j < n; ++j)
+    {
+        phase = phase + step;
+        if (phase >= 1.0f)
+            phase = phase - 1.0f;
+    }
+    holdPhase = phase;
+}
+
 void DirtStage::processRun(float* L, float* R, int n)
 {
     // Each effect takes the run as the one before left it, so they can take it in turn.
@@ -177,6 +212,17 @@ void DirtStage::processRun(float* L, float* R, int n)
             L[j] = sL;
         }
     }
+}
+
+bool OdStage::statesBelow(float limit) const
+{
+    return quiet::below(toneState[0], limit) && quiet::below(toneState[1], limit) && quiet::below(dcState[0], limit) &&
+           quiet::below(dcState[1], limit);
+}
+
+void OdStage::flushQuiet()
+{
+    reset();
 }
 
 void OdStage::processRun(float* L, float* R, int n)

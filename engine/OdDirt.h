@@ -30,6 +30,11 @@ struct OdStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // The silence shortcut (KickEngine::IdleMode): whether every state is within limit, and the
+    // states set to 0. At 0, silence in gives silence out, with no state to move.
+    bool statesBelow(float limit) const;
+    void flushQuiet();
+
     // The run form: both channels' curves over the run, then the filters sample by sample; the
     // same bits as process().
     void processRun(float* L, float* R, int n);
@@ -92,6 +97,12 @@ struct DirtStage
 
     void reset();
     void beginBlock(const EngineParams& p, float fs);
+
+    // The silence shortcut: the filter and held values within limit, and set to 0; idleRun moves
+    // the hold phase as n samples of silence would.
+    bool statesBelow(float limit) const;
+    void flushQuiet();
+    void idleRun(int n);
 
     // The run form: hold, crush, filter and soft clip each over the whole run in turn, the same
     // bits as process().

@@ -1,5 +1,7 @@
 #include "OutputStage.h"
 
+#include "Silence.h"
+
 #include <cstring>
 #include <type_traits>
 
@@ -395,6 +397,76 @@ void OutputStage::dynamicsRun(float* L, float* R, int n)
     }
     std::memcpy(L, xl, sizeof(float) * static_cast<size_t>(n));
     std::memcpy(R, xr, sizeof(float) * static_cast<size_t>(n));
+}
+
+bool OutputStage::statesBelow(float limit, float meterLimit) const
+{
+    bool q = quiet::below(compReduction, limit) && quiet::below(meanSquare[0], meterLimit) &&
+             quiet::below(meanSquare[1], meterLimit);
+    for (const auto& set : eq)
+        for (const auto& band : set.bands)
+            q = q && quiet::below(band.s1, limit) && quiet::below(band.s2, limit);
+    return q;
+}
+
+bool OutputStage::linesBelow(float limit) const
+{
+    return quiet::allBelow(limiterLine[0], limit) && quiet::allBelow(limiterLine[1], limit);
+}
+
+void OutputStage::flushQuiet()
+{
+    eq[0].clear();
+    eq[1].clear();
+    compReduction = 0.0f;
+    limiterLine[0].clear();
+    limiterLine[1].clear();
+    meanSquare[0] = 0.0f;
+    meanSquare[1] = 0.0f;
+}
+
+void OutputStage::idleRun(int n)
+{
+    if (n <= 0)
+        return;
+    // Every need is 1: the window ends as the one 1 of the run's last sample, as dynamicsRun
+    // leaves it on a run of silence.
+    WindowMinimum& w = requiredGain;
+    w.value[w.head & WindowMinimum::kMask] = 1.0f;
+    w.stamp[w.head & WindowMinimum::kMask] = w.clock + static_cast<uint32_t>(n) - 1u;
+    w.tail = w.head + 1;
+    w.clock += static_cast<uint32_t>(n);
+
+    // The limiter's release towards 1 and the master's glide, sample by sample until a step leaves
+    // them as they are; from there on every step does.
+    float g = limiterGain;
+    float reductionDb = figures.limiterReduction;
+    for (int j = 0; j < n; ++j)
+    {
+        const float next = g > 1.0f ? g + limiterAttackStep * (1.0f - g) : g + limiterReleaseStep * (1.0f - g);
+        const bool settled = sameBits(next, g);
+        g = next;
+        if (!(g >= 1.0f))
+            reductionDb = std::max(reductionDb, -dsp::gainToDb(g));
+        if (settled)
+            break;
+    }
+    limiterGain = g;
+    figures.limiterReduction = reductionDb;
+
+    float m = masterGain;
+    const float target = masterTarget;
+    for (int j = 0; j < n; ++j)
+    {
+        const float next = m + (target - m) * kMasterGlide;
+        if (sameBits(next, m))
+            break;
+        m = next;
+    }
+    masterGain = m;
+
+    quiet::advance(limiterLine[0], n);
+    quiet::advance(limiterLine[1], n);
 }
 
 void OutputStage::prepare(float fs)

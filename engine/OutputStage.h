@@ -109,6 +109,16 @@ struct OutputStage
         startBlock();
     }
     void design(const EngineParams& p, float fs);
+
+    // The silence shortcut: the EQ states and the compressor's reduction within limit and the
+    // meters' mean squares within meterLimit (statesBelow), the look-ahead lines within limit
+    // (linesBelow, a scan); flushQuiet sets them to 0, and idleRun moves the look-ahead, the
+    // limiter's release and the master's glide as n samples of silence would.
+    bool statesBelow(float limit, float meterLimit) const;
+    bool linesBelow(float limit) const;
+    void flushQuiet();
+    void idleRun(int n);
+
     void startBlock()
     {
         if (masterGain < 0.0f)

@@ -1,5 +1,7 @@
 #include "Rumble.h"
 
+#include "Silence.h"
+
 namespace karun
 {
 namespace
@@ -110,6 +112,42 @@ void RumbleStage::beginBlock(const EngineParams& p, float fs)
     amount = p.rbAmount;
     duck = p.rbDuck;
     active = p.rbAmount > kOnThreshold;
+}
+
+bool RumbleStage::statesBelow(float limit) const
+{
+    bool q = quiet::below(hpState, limit) && quiet::below(duckEnv, limit);
+    for (const auto& f : lowpass)
+        q = q && quiet::below(f.ic1eq, limit) && quiet::below(f.ic2eq, limit);
+    for (const auto& c : combs)
+        q = q && quiet::below(c.damp, limit);
+    return q;
+}
+
+bool RumbleStage::linesBelow(float limit) const
+{
+    bool q = true;
+    for (const auto& c : combs)
+        q = q && quiet::allBelow(c.line, limit);
+    for (const auto& ap : allPasses)
+        q = q && quiet::allBelow(ap, limit);
+    return q;
+}
+
+void RumbleStage::flushQuiet()
+{
+    reset();
+}
+
+void RumbleStage::idleRun(int n)
+{
+    // Off, the lines are not written and the follower of silence stays at 0.
+    if (!active)
+        return;
+    for (auto& c : combs)
+        quiet::advance(c.line, n);
+    for (auto& ap : allPasses)
+        quiet::advance(ap, n);
 }
 
 void RumbleStage::processRun(float* L, float* R, int n)

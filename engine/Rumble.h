@@ -42,6 +42,14 @@ struct RumbleStage
     void reset();
     void beginBlock(const EngineParams& p, float fs);
 
+    // The silence shortcut: the filter, follower and damping states within limit (statesBelow),
+    // every comb and all-pass sample too (linesBelow, a scan of the lines); flushQuiet sets them
+    // to 0, and idleRun moves the line positions as n samples of silence would.
+    bool statesBelow(float limit) const;
+    bool linesBelow(float limit) const;
+    void flushQuiet();
+    void idleRun(int n);
+
     // The run form, in pieces no longer than the shortest comb: then no comb reads what the piece
     // writes, so each line goes over the piece at once, four samples at a time, and only the
     // recursions (follower, comb damping, filters) stay serial. Each sample sees the same values

@@ -1,6 +1,7 @@
 #include "StereoStages.h"
 
 #include "LineTaps.h"
+#include "Silence.h"
 #include "StageMath.h"
 
 #include <algorithm>
@@ -56,6 +57,36 @@ void WidenerStage::beginBlock(const EngineParams& p, float sampleRate)
 float WidenerStage::lfoStepFor(float sampleRate)
 {
     return kLfoHz / sampleRate;
+}
+
+bool WidenerStage::statesBelow(float limit) const
+{
+    return quiet::below(splitState[0], limit) && quiet::below(splitState[1], limit);
+}
+
+bool WidenerStage::linesBelow(float limit) const
+{
+    return quiet::allBelow(line, limit);
+}
+
+void WidenerStage::flushQuiet()
+{
+    quiet::clear(line);
+    splitState[0] = 0.0f;
+    splitState[1] = 0.0f;
+}
+
+void WidenerStage::idleRun(int n)
+{
+    if (!active)
+        return;
+    float phase = lfoPhase;
+    const float step = lfoStep;
+#pragma GCC unroll 4
+    for (int j = 0; j < n; ++j)
+        advanceLfo(phase, step);
+    lfoPhase = phase;
+    quiet::advance(line, n);
 }
 
 void WidenerStage::processRun(float* L, float* R, int n)
@@ -153,6 +184,46 @@ void DelayStage::design(const EngineParams& p, float fs)
     feedback = p.stFeedback;
     wet = p.stWet;
     active = p.stWet > kWetThreshold;
+}
+
+bool DelayStage::statesBelow(float limit, int written) const
+{
+    bool q = true;
+    for (const Line* ln : { &left, &right })
+        q = q && quiet::below(ln->hpState, limit) && quiet::below(ln->lpState, limit) &&
+            quiet::recentBelow(ln->line, written, limit);
+    return q;
+}
+
+void DelayStage::flushQuiet()
+{
+    const float time = smoothedTime;
+    reset();
+    smoothedTime = time;
+}
+
+void DelayStage::idleRun(int n)
+{
+    if (n <= 0)
+        return;
+    quiet::advance(left.line, n);
+    quiet::advance(right.line, n);
+    if (!active)
+    {
+        smoothedTime = targetTime;
+        return;
+    }
+    // The glide of processPiece; once a step leaves the time as it is, it stays there.
+    float t = smoothedTime;
+    const float target = targetTime;
+    for (int j = 0; j < n; ++j)
+    {
+        const float next = t + (target - t) * kTimeGlide;
+        if (sameBits(next, t))
+            break;
+        t = next;
+    }
+    smoothedTime = t;
 }
 
 void DelayStage::processRun(float* L, float* R, int n)

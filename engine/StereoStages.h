@@ -29,6 +29,14 @@ struct WidenerStage
 
     static float lfoStepFor(float sampleRate);
 
+    // The silence shortcut: the split states within limit (statesBelow), the line too (linesBelow,
+    // a scan); flushQuiet sets them to 0, and idleRun moves the LFO and the line as n samples of
+    // silence would.
+    bool statesBelow(float limit) const;
+    bool linesBelow(float limit) const;
+    void flushQuiet();
+    void idleRun(int n);
+
     // One sample of the LFO; LfoTimeline replays exactly this recurrence.
     static void advanceLfo(float& phase, float step)
     {
@@ -111,6 +119,14 @@ struct DelayStage
         startBlock();
     }
     void design(const EngineParams& p, float fs);
+
+    // The silence shortcut: the filter states within limit, and the `written` samples the last
+    // run wrote into each line (statesBelow); flushQuiet sets states and lines to 0, and idleRun
+    // moves the lines and the time's glide as n samples of silence would.
+    bool statesBelow(float limit, int written) const;
+    void flushQuiet();
+    void idleRun(int n);
+
     void startBlock()
     {
         if (smoothedTime < 0.0f)

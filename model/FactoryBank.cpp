@@ -562,10 +562,16 @@ Preset buildFactoryPreset(int index)
     return { entry.category, entry.name, std::move(values) };
 }
 
-std::vector<Preset> buildFactoryBank()
+const std::vector<Preset>& factoryBank()
 {
-    // Built from constants, so every library gets a copy of the same bank; hosts construct many.
+    // Built from constants on first use, once per process (a thread-safe static); every library
+    // reads this one, however many instances a host constructs.
     static const std::vector<Preset> bank = buildBank();
     return bank;
+}
+
+std::vector<Preset> buildFactoryBank()
+{
+    return factoryBank();
 }
 } // namespace karun

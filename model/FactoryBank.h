@@ -8,6 +8,8 @@
 namespace karun
 {
 // The 100 built-in presets, in program order: 13 category runs, each opened by its template.
+// factoryBank() is the process's one copy, read-only; buildFactoryBank() a copy of it.
+const std::vector<Preset>& factoryBank();
 std::vector<Preset> buildFactoryBank();
 
 // Program `index` (clamped to 0..99) exactly as the bank holds it, without building the other 99.

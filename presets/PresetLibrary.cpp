@@ -8,9 +8,16 @@
 #include "model/SafeXml.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <mutex>
 #include <string>
+#include <utility>
+
+#if JUCE_LINUX || JUCE_BSD
+#include <sys/stat.h>
+#endif
 
 namespace karun
 {
@@ -42,6 +49,13 @@ std::vector<Preset> emptySlots()
     for (int slot = 0; slot < kNumUserSlots; ++slot)
         slots.push_back(makeEmptySlot(slot));
     return slots;
+}
+
+// The 100 empty slots, once per process: what a library without a bank file shares.
+const std::shared_ptr<const std::vector<Preset>>& emptyBank()
+{
+    static const auto bank = std::make_shared<const std::vector<Preset>>(emptySlots());
+    return bank;
 }
 
 bool isTag(const juce::XmlElement& element, const char* tag)
@@ -95,6 +109,61 @@ bool sameSlot(const Preset& a, const Preset& b)
     if (a.values.empty() || b.values.empty())
         return a.values.empty() && b.values.empty();
     return a.name == b.name && a.values == b.values;
+}
+
+// One version of the bank file. A save renames a new file over the old one, so on Linux the
+// file's identity changes with every write, besides its time (to the nanosecond) and size;
+// elsewhere JUCE's time (to the millisecond) and the size tell versions apart.
+struct FileStamp
+{
+    bool exists = false;
+    int64_t identity = 0;
+    int64_t time = 0;
+    int64_t size = 0;
+
+    bool operator==(const FileStamp& o) const
+    {
+        return exists == o.exists && identity == o.identity && time == o.time && size == o.size;
+    }
+};
+
+FileStamp stampOf(const juce::File& file)
+{
+    FileStamp stamp;
+#if JUCE_LINUX || JUCE_BSD
+    struct stat info;
+    if (::stat(file.getFullPathName().toRawUTF8(), &info) != 0 || !S_ISREG(info.st_mode))
+        return stamp;
+    stamp.exists = true;
+    stamp.identity = static_cast<int64_t>(info.st_ino) ^ (static_cast<int64_t>(info.st_dev) << 40);
+    stamp.time = static_cast<int64_t>(info.st_mtim.tv_sec) * 1000000000 + static_cast<int64_t>(info.st_mtim.tv_nsec);
+    stamp.size = static_cast<int64_t>(info.st_size);
+#else
+    if (!file.existsAsFile())
+        return stamp;
+    stamp.exists = true;
+    stamp.time = file.getLastModificationTime().toMilliseconds();
+    stamp.size = file.getSize();
+#endif
+    return stamp;
+}
+
+// What the bank file held when it was last parsed. Instances may be constructed on different
+// host threads; the lock is never taken on the audio thread.
+struct ParsedBankCache
+{
+    std::mutex lock;
+    juce::String path;
+    FileStamp stamp;
+    std::shared_ptr<const std::vector<Preset>> slots; // null: the file could not be read
+    bool valid = false;
+    std::atomic<int> parses { 0 };
+};
+
+ParsedBankCache& parsedBankCache()
+{
+    static ParsedBankCache cache;
+    return cache;
 }
 
 // Keeps a bank file that could not be read next to it before it is replaced; never overwrites
@@ -184,8 +253,7 @@ juce::String sanitizePresetName(const juce::String& name, int slot)
 }
 
 PresetLibrary::PresetLibrary(juce::AudioProcessorValueTreeState& tree)
-    : apvts(tree), factory(buildFactoryBank()), user(emptySlots()), synced(emptySlots()),
-      namedValues(paramSpecs().size())
+    : apvts(tree), factory(factoryBank()), user(emptyBank()), synced(emptyBank()), namedValues(paramSpecs().size())
 {
     for (const auto& paramRow : paramSpecs())
         tableParams.push_back(tree.getParameter(paramRow.id));
@@ -441,20 +509,34 @@ std::unique_ptr<juce::XmlElement> PresetLibrary::makeUserBankXml() const
 
 void PresetLibrary::readUserBank(const juce::XmlElement& root)
 {
-    readBankInto(root, user, nullptr);
+    readBankInto(root, user.edit(), nullptr);
 }
 
 void PresetLibrary::loadUserBank()
 {
-    const auto file = userBankFile();
-    if (!file.existsAsFile())
+    Slots onDisk;
+    if (readBankFile(onDisk) != BankFileState::Readable)
         return;
-    const auto root = parseXmlFile(file);
-    if (root == nullptr || !isTag(*root, kBankTag))
-        return;
-    readUserBank(*root);
-    synced = emptySlots();
-    readBankInto(*root, synced, nullptr);
+    if (user.shared() && &user.slots() == emptyBank().get())
+        user.share(onDisk); // as a new library: what the file holds, shared with the others
+    else
+    {
+        // The slots the file names replace this library's; one it does not name reads as the
+        // empty slot, which leaves this library's as it is.
+        for (int slot = 0; slot < kNumUserSlots; ++slot)
+        {
+            const auto s = static_cast<std::size_t>(slot);
+            const Preset& disk = (*onDisk)[s];
+            if (!disk.values.empty() || disk.name != makeEmptySlot(slot).name)
+                user[s] = disk;
+        }
+    }
+    synced = std::move(onDisk);
+}
+
+int PresetLibrary::userBankParses()
+{
+    return parsedBankCache().parses.load();
 }
 
 juce::Result PresetLibrary::saveUserBank()
@@ -466,28 +548,51 @@ juce::Result PresetLibrary::saveUserBank()
     for (int slot = 0; slot < kNumUserSlots; ++slot)
     {
         const auto s = static_cast<std::size_t>(slot);
-        changed.set(s, !sameSlot(user[s], synced[s]));
+        changed.set(s, !sameSlot(std::as_const(user)[s], (*synced)[s]));
     }
     const auto written = writeBank(changed);
     keepNameIfReplaced(named, before);
     return written;
 }
 
-PresetLibrary::BankFileState PresetLibrary::readBankFile(std::vector<Preset>& slots) const
+PresetLibrary::BankFileState PresetLibrary::readBankFile(Slots& slots)
 {
     const auto file = userBankFile();
-    if (!file.existsAsFile())
+    auto& cache = parsedBankCache();
+    const std::lock_guard<std::mutex> guard(cache.lock);
+    const FileStamp before = stampOf(file);
+    if (!before.exists)
         return BankFileState::Missing;
-    const auto root = parseXmlFile(file);
-    if (root == nullptr || !isTag(*root, kBankTag))
+    if (!(cache.valid && cache.stamp == before && cache.path == file.getFullPathName()))
+    {
+        cache.parses.fetch_add(1);
+        std::shared_ptr<const std::vector<Preset>> parsed;
+        const auto root = parseXmlFile(file);
+        if (root != nullptr && isTag(*root, kBankTag))
+        {
+            auto read = std::make_shared<std::vector<Preset>>(emptySlots());
+            readBankInto(*root, *read, nullptr);
+            parsed = std::move(read);
+        }
+        // A file that changed while it was read is read again next time.
+        cache.valid = stampOf(file) == before;
+        cache.path = file.getFullPathName();
+        cache.stamp = before;
+        cache.slots = parsed;
+        if (parsed == nullptr)
+            return BankFileState::Unreadable;
+        slots = std::move(parsed);
+        return BankFileState::Readable;
+    }
+    if (cache.slots == nullptr)
         return BankFileState::Unreadable;
-    readBankInto(*root, slots, nullptr);
+    slots = cache.slots;
     return BankFileState::Readable;
 }
 
-PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, std::vector<Preset>& onDisk)
+PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, Slots& onDisk)
 {
-    onDisk = emptySlots();
+    onDisk = nullptr;
     const auto state = readBankFile(onDisk);
     // A missing or unreadable file tells nothing about other instances' slots.
     if (state != BankFileState::Readable)
@@ -495,16 +600,21 @@ PresetLibrary::BankFileState PresetLibrary::mergeFromFile(const SlotSet& keep, s
     for (int slot = 0; slot < kNumUserSlots; ++slot)
     {
         const auto s = static_cast<std::size_t>(slot);
-        if (keep[s] || sameSlot(onDisk[s], synced[s]))
+        const Preset& disk = (*onDisk)[s];
+        if (keep[s] || sameSlot(disk, (*synced)[s]))
             continue;
-        user[s] = onDisk[s].values.empty() ? makeEmptySlot(slot) : onDisk[s];
+        const Preset taken = disk.values.empty() ? makeEmptySlot(slot) : disk;
+        const Preset& mine = std::as_const(user)[s];
+        // Already so here (a shared slot of the same version): nothing to copy.
+        if (taken.name != mine.name || taken.category != mine.category || taken.values != mine.values)
+            user[s] = taken;
     }
     return state;
 }
 
 juce::Result PresetLibrary::writeBank(const SlotSet& changed)
 {
-    std::vector<Preset> onDisk;
+    Slots onDisk;
     const auto state = mergeFromFile(changed, onDisk);
     const auto file = userBankFile();
     if (state == BankFileState::Unreadable)
@@ -517,8 +627,9 @@ juce::Result PresetLibrary::writeBank(const SlotSet& changed)
     const auto written = writeWholeXmlFile(file, *xml);
     if (written.wasOk())
     {
-        synced = emptySlots();
-        readBankInto(*xml, synced, nullptr);
+        auto stored = std::make_shared<std::vector<Preset>>(emptySlots());
+        readBankInto(*xml, *stored, nullptr);
+        synced = std::move(stored);
     }
     else if (state == BankFileState::Readable)
     {
@@ -554,7 +665,7 @@ int PresetLibrary::importPresetFile(const juce::File& file, int slot, juce::Resu
     const int named = current;
     const Preset before = get(named);
     // Take over what other instances stored since, so that the free slot chosen is free on disk too.
-    std::vector<Preset> onDisk;
+    Slots onDisk;
     mergeFromFile({}, onDisk);
 
     if (slot < 0 || slot >= kNumUserSlots)
@@ -596,7 +707,7 @@ bool PresetLibrary::importBankFile(const juce::File& file, juce::Result* bankWri
     const int named = current;
     const Preset before = get(named);
     SlotSet imported;
-    readBankInto(*root, user, &imported);
+    readBankInto(*root, user.edit(), &imported);
     const auto written = writeBank(imported);
     if (bankWrite != nullptr)
         *bankWrite = written;
@@ -606,7 +717,7 @@ bool PresetLibrary::importBankFile(const juce::File& file, juce::Result* bankWri
 
 std::vector<int> PresetLibrary::slotsReplacedByBank(const juce::XmlElement& root) const
 {
-    auto merged = user;
+    auto merged = user.slots();
     SlotSet touched;
     readBankInto(root, merged, &touched);
     std::vector<int> replaced;

@@ -2,6 +2,7 @@
 
 #include "model/Preset.h"
 #include "presets/CaptionState.h"
+#include "presets/UserSlots.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -76,6 +77,10 @@ public:
 
     bool isSlotEmpty(int slot) const;
 
+    // How often this process has parsed the user bank file; instances share what it parsed
+    // until the file changes.
+    static int userBankParses();
+
     // What the caption names is the preset last applied, saved or restored; these tell how the sound
     // stands to it. Edited: some parameter now differs from the value that preset gave it, whoever
     // moved it (editor, host automation); moving it back clears the mark.
@@ -97,8 +102,9 @@ public:
     EditHistory& history() { return *editHistory; }
 
     juce::AudioProcessorValueTreeState& apvts;
-    std::vector<Preset> factory;
-    std::vector<Preset> user;
+    // The process's one factory bank, shared read-only by every library.
+    const std::vector<Preset>& factory;
+    UserSlots user;
     // Read and written by the host's program and state calls, which may come on different threads.
     std::atomic<int> current { 0 };
 
@@ -112,18 +118,21 @@ private:
         Readable
     };
 
-    // Reads the bank file into `slots` (100 entries, empty where the file holds nothing).
-    BankFileState readBankFile(std::vector<Preset>& slots) const;
+    using Slots = std::shared_ptr<const std::vector<Preset>>;
+
+    // The bank file's 100 slots (empty where the file holds nothing), parsed once per version of
+    // the file and shared by the libraries of the process.
+    static BankFileState readBankFile(Slots& slots);
 
     // Takes over every slot that the file now holds differently from what this instance last
     // read or wrote, except the slots in `keep`; returns what the file held.
-    BankFileState mergeFromFile(const SlotSet& keep, std::vector<Preset>& onDisk);
+    BankFileState mergeFromFile(const SlotSet& keep, Slots& onDisk);
 
     // Read-merge-write: the slots in `changed` are this instance's, the rest follow the file.
     juce::Result writeBank(const SlotSet& changed);
 
     // The bank file as this instance last read or wrote it, slot by slot.
-    std::vector<Preset> synced;
+    Slots synced;
 
     // The caption's preset: its values become the reference the sound is compared with.
     void nameEntry(int index);

@@ -23,6 +23,7 @@ KarunAudioProcessor::KarunAudioProcessor()
         tableParams[row] = apvts.getParameter(kParamTable[row].id);
     }
     engine.meters = &meters;
+    engine.idleMode = KickEngine::IdleMode::Skip;
     presets.apply(0);
 }
 

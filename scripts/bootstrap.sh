@@ -34,7 +34,7 @@ PRODUCT_PACKAGES=(
 DEVELOPER_PACKAGES=(
     git libcurl4-openssl-dev
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
-    xvfb xauth x11-utils xdotool jackd2
+    xvfb xauth x11-utils xdotool jackd2 valgrind
     clang libclang-rt-14-dev clang-format
     lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils groff-base
 )
