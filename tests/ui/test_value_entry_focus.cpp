@@ -8,7 +8,8 @@ namespace
 {
 // The editor in a window; the knob's menu is a real menu window, chosen from with the keys, and what is
 // typed afterwards goes in through the editor's window as the window system delivers it.
-class TypedEntryOnScreen : public ControlFixture
+// Real menus close when another test process takes the display's focus: the suite runs on its own.
+class TypedEntryOnScreenFocused : public ControlFixture
 {
 protected:
     void SetUp() override
@@ -73,7 +74,7 @@ enum class FocusBack
 };
 } // namespace
 
-TEST_F(TypedEntryOnScreen, TheFieldTakesTheKeysOpenedFromARealMenuWhicheverWayTheFocusComesBack)
+TEST_F(TypedEntryOnScreenFocused, TheFieldTakesTheKeysOpenedFromARealMenuWhicheverWayTheFocusComesBack)
 {
     const MenuCase cases[] = {
         { "l1_tune", { juce::KeyPress::downKey, juce::KeyPress::downKey }, "l1_tune", "60", 60.0f },
@@ -125,7 +126,7 @@ TEST_F(TypedEntryOnScreen, TheFieldTakesTheKeysOpenedFromARealMenuWhicheverWayTh
     }
 }
 
-TEST_F(TypedEntryOnScreen, EscapeFromTheWindowCancelsAndBadTextStaysInView)
+TEST_F(TypedEntryOnScreenFocused, EscapeFromTheWindowCancelsAndBadTextStaysInView)
 {
     movePointerAcross(panel());
     auto& k = knob("cp_thresh");
