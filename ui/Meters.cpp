@@ -211,20 +211,20 @@ void applyMeterFrame(const MeterFrame& frame, const MeterWidgets& widgets)
 
     if (auto* display = widgets.mainDisplay)
     {
-        // The glow rides along with the next repaint; only the cursor asks for one.
+        // The cursor repaints its own column only; the flash, like the scopes', the whole display once it
+        // has visibly moved.
         display->glow = frame.glow;
         if (std::abs(frame.playhead - display->playhead) > kCursorThreshold)
-        {
-            display->playhead = frame.playhead;
-            display->repaint();
-        }
+            display->movePlayhead(frame.playhead);
+        if (std::abs(display->getShownGlow() - frame.glow) > kGlowThreshold)
+            display->showGlow();
     }
 
     for (auto* scope : widgets.scopes)
         if (scope != nullptr && std::abs(scope->glow - frame.glow) > kGlowThreshold)
         {
             scope->glow = frame.glow;
-            scope->repaint();
+            scope->showGlow();
         }
 }
 

@@ -127,9 +127,6 @@ juce::Rectangle<int> enclosing(float x, float y, float w, float h)
 
 Screen::Screen(float curvatureAmount) : curvature(curvatureAmount)
 {
-    // The glowing traces are costly to stroke; keep the last rendering until the display changes, so the
-    // meters that repaint over it 30 times a second only copy it.
-    setBufferedToImage(true);
 }
 
 juce::Point<float> Screen::toScreen(float u, float v) const
@@ -197,10 +194,15 @@ juce::Path Screen::tracePath(const std::vector<float>& samples, float yOffset, f
 
 void Screen::strokeGlow(juce::Graphics& g, const juce::Path& path, float width) const
 {
+    strokeGlow(g, path, width, glow);
+}
+
+void Screen::strokeGlow(juce::Graphics& g, const juce::Path& path, float width, float glowLevel) const
+{
     if (path.isEmpty() || g.getClipBounds().isEmpty())
         return;
 
-    const float a = glow * kGlowFlashGain + 1.0f;
+    const float a = glowLevel * kGlowFlashGain + 1.0f;
     const auto stroke = [&](juce::Colour colour, float w)
     {
         g.setColour(colour);
@@ -217,6 +219,100 @@ void Screen::clipToOutline(juce::Graphics& g) const
     g.reduceClipRegion(screenOutline());
 }
 
+void Screen::paintTraces(juce::Graphics&, float) const
+{
+}
+
+void Screen::traceSource(std::vector<float>&) const
+{
+}
+
+juce::Image Screen::renderTraces(juce::Rectangle<int> imageBounds, float scale, float glowLevel)
+{
+    // Drawn as JUCE's own component cache draws: the same pixels as painting straight to the screen.
+    juce::Image image(juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), true,
+                      juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    paintTraces(g, glowLevel);
+    ++traceRenders;
+    return image;
+}
+
+namespace
+{
+// `plain` and `bright` blended into `out` (premultiplied ARGB, all of one size): the flash only lightens
+// the halo, in proportion to its level to within a step of the pixels. Both weights apply alike to every
+// channel, so no colour rises above its alpha.
+void blendGlow(const juce::Image& plain, const juce::Image& bright, juce::Image& out, float level)
+{
+    constexpr int kWeightOne = 256;
+    const int weight = juce::roundToInt(juce::jlimit(0.0f, 1.0f, level) * static_cast<float>(kWeightOne));
+    const juce::Image::BitmapData a(plain, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(bright, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData o(out, juce::Image::BitmapData::writeOnly);
+    const int bytes = o.width * o.pixelStride;
+    for (int y = 0; y < o.height; ++y)
+    {
+        const juce::uint8* pa = a.getLinePointer(y);
+        const juce::uint8* pb = b.getLinePointer(y);
+        juce::uint8* po = o.getLinePointer(y);
+        for (int i = 0; i < bytes; ++i)
+            po[i] = static_cast<juce::uint8>((pa[i] * (kWeightOne - weight) + pb[i] * weight + kWeightOne / 2) /
+                                             kWeightOne);
+    }
+}
+} // namespace
+
+void Screen::showGlow()
+{
+    shownGlow = glow;
+    repaint();
+}
+
+void Screen::paintCachedTraces(juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = getLocalBounds();
+    const auto imageBounds = (bounds * scale).withZeroOrigin();
+    if (imageBounds.isEmpty())
+        return;
+
+    nextSource.clear();
+    traceSource(nextSource);
+    nextSource.push_back(curvature);
+    if (traces.plain.getBounds() != imageBounds || !juce::exactlyEqual(traces.scale, scale) ||
+        nextSource != traces.source)
+    {
+        traces.plain = renderTraces(imageBounds, scale, 0.0f);
+        traces.bright = {};
+        traces.blended = {};
+        traces.blendLevel = -1.0f;
+        traces.scale = scale;
+        std::swap(traces.source, nextSource);
+    }
+
+    const float level = juce::jlimit(0.0f, 1.0f, shownGlow);
+    const juce::Image* image = &traces.plain;
+    if (level > 0.0f)
+    {
+        if (!traces.bright.isValid())
+            traces.bright = renderTraces(imageBounds, scale, 1.0f);
+        if (!traces.blended.isValid())
+            traces.blended = juce::Image(juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), false,
+                                         juce::SoftwareImageType());
+        if (!juce::exactlyEqual(traces.blendLevel, level))
+        {
+            blendGlow(traces.plain, traces.bright, traces.blended, level);
+            traces.blendLevel = level;
+        }
+        image = &traces.blended;
+    }
+    g.drawImageTransformed(
+        *image, juce::AffineTransform::scale(static_cast<float>(bounds.getWidth()) / imageBounds.getWidth(),
+                                             static_cast<float>(bounds.getHeight()) / imageBounds.getHeight()));
+}
+
 LayerScope::LayerScope(float curvatureAmount, bool usePeakLine) : Screen(curvatureAmount), peakLine(usePeakLine)
 {
     setInterceptsMouseClicks(false, false);
@@ -224,10 +320,21 @@ LayerScope::LayerScope(float curvatureAmount, bool usePeakLine) : Screen(curvatu
 
 void LayerScope::paint(juce::Graphics& g)
 {
+    paintCachedTraces(g);
+}
+
+void LayerScope::paintTraces(juce::Graphics& g, float glowLevel) const
+{
     clipToOutline(g);
     const auto path =
         tracePath(samples, kScopeYOffset, kScopeYScale, peakLine ? kScopePeakDensity : kScopeEnvelopeDensity, peakLine);
-    strokeGlow(g, path, peakLine ? kScopePeakWidth : kScopeEnvelopeWidth);
+    strokeGlow(g, path, peakLine ? kScopePeakWidth : kScopeEnvelopeWidth, glowLevel);
+}
+
+void LayerScope::traceSource(std::vector<float>& source) const
+{
+    source.push_back(peakLine ? 1.0f : 0.0f);
+    source.insert(source.end(), samples.begin(), samples.end());
 }
 
 MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
@@ -375,22 +482,91 @@ void MainDisplay::focusLost(FocusChangeType)
     focusMark.lost(*this);
 }
 
+float MainDisplay::cursorK(float position) const
+{
+    const float u = (position * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
+    return (u * u + 1.0f) * curvature + 1.0f;
+}
+
+float MainDisplay::cursorX(float position) const
+{
+    const float u = (position * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
+    return (u * cursorK(position) + 1.0f) * static_cast<float>(getWidth()) * 0.5f;
+}
+
 juce::Line<float> MainDisplay::cursorLine() const
 {
-    const float u = (playhead * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
-    const float k = (u * u + 1.0f) * curvature + 1.0f;
-    const float x = (u * k + 1.0f) * static_cast<float>(getWidth()) * 0.5f;
+    const float k = cursorK(playhead);
+    const float x = cursorX(playhead);
     const float h = static_cast<float>(getHeight());
     return { x, (1.0f - k) * h * 0.5f, x, (k + 1.0f) * h * 0.5f };
 }
 
+juce::Rectangle<int> MainDisplay::cursorArea(float position) const
+{
+    if (!(position > 0.0f && position < 1.0f))
+        return {};
+    const float x = cursorX(position);
+    // The line's half width and the smoothing of a device pixel either side, at any editor size.
+    constexpr float kReach = kCursorWidth * 0.5f + 2.0f;
+    return juce::Rectangle<float>(x - kReach, 0.0f, 2.0f * kReach, static_cast<float>(getHeight()))
+        .getSmallestIntegerContainer()
+        .getIntersection(getLocalBounds());
+}
+
+void MainDisplay::movePlayhead(float position)
+{
+    const auto before = cursorArea(playhead);
+    playhead = position;
+    const auto after = cursorArea(playhead);
+    if (!before.isEmpty())
+        repaint(before);
+    if (!after.isEmpty())
+        repaint(after);
+}
+
+void MainDisplay::traceSource(std::vector<float>& source) const
+{
+    source.push_back(static_cast<float>(waveform.size()));
+    source.insert(source.end(), waveform.begin(), waveform.end());
+    source.push_back(static_cast<float>(spectrum.size()));
+    source.insert(source.end(), spectrum.begin(), spectrum.end());
+    source.push_back(static_cast<float>(waveformRate));
+    source.push_back(bodyHz);
+    source.push_back(onExportDrag ? 1.0f : 0.0f);
+}
+
 void MainDisplay::paint(juce::Graphics& g)
 {
-    g.saveState();
+    paintCachedTraces(g);
+
+    if (playhead > 0.0f && playhead < 1.0f)
+    {
+        g.saveState();
+        clipToOutline(g);
+        g.setColour(traceColour.withAlpha(kCursorAlpha));
+        g.drawLine(cursorLine(), kCursorWidth);
+        g.restoreState();
+    }
+
+    if (focusMark.isShown())
+    {
+        // Just inside the screen's edge, so the whole ring shows through the glass.
+        const float w = static_cast<float>(getWidth());
+        const float h = static_cast<float>(getHeight());
+        const float inset = 2.0f * kFocusOutlineInset;
+        auto ring = screenOutline();
+        ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
+        drawFocusRing(g, ring, kFocusUnderGlassWeight);
+    }
+}
+
+void MainDisplay::paintTraces(juce::Graphics& g, float glowLevel) const
+{
     clipToOutline(g);
     paintScales(g, true);
 
-    strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
+    strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth, glowLevel);
 
     if (spectrum.size() >= kMinSpectrumValues)
     {
@@ -418,35 +594,20 @@ void MainDisplay::paint(juce::Graphics& g)
         g.setGradientFill(juce::ColourGradient(traceColour.withAlpha(kSpectrumFillTopAlpha), 0.0f, kSpectrumFillTop * h,
                                                traceColour.withAlpha(kSpectrumFillBottomAlpha), 0.0f, h, false));
         g.fillPath(area);
-        strokeGlow(g, line, kSpectrumWidth);
+        strokeGlow(g, line, kSpectrumWidth, glowLevel);
         g.setColour(traceColour.withAlpha(kEchoAlpha));
         g.strokePath(line, juce::PathStrokeType(kEchoWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
                      juce::AffineTransform::translation(0.0f, kEchoDrop));
     }
 
     paintScales(g, false);
-
-    if (playhead > 0.0f && playhead < 1.0f)
-    {
-        g.setColour(traceColour.withAlpha(kCursorAlpha));
-        g.drawLine(cursorLine(), kCursorWidth);
-    }
-    g.restoreState();
-
-    if (focusMark.isShown())
-    {
-        // Just inside the screen's edge, so the whole ring shows through the glass.
-        const float w = static_cast<float>(getWidth());
-        const float h = static_cast<float>(getHeight());
-        const float inset = 2.0f * kFocusOutlineInset;
-        auto ring = screenOutline();
-        ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
-        drawFocusRing(g, ring, kFocusUnderGlassWeight);
-    }
 }
 
 EqDisplay::EqDisplay(float curvatureAmount) : Screen(curvatureAmount)
 {
+    // The curve is costly to stroke; keep the last rendering until the display changes, so the meters
+    // that repaint near it 30 times a second only copy it.
+    setBufferedToImage(true);
 }
 
 float EqDisplay::gainToV(float gainDb)
