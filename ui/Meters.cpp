@@ -185,10 +185,7 @@ void applyMeterFrame(const MeterFrame& frame, const MeterWidgets& widgets)
         for (size_t ch = 0; ch < widgets.needles.size(); ++ch)
             if (auto* needle = widgets.needles[ch];
                 needle != nullptr && std::abs(frame.needleDb[ch] - needle->value) > kNeedleThresholdDb)
-            {
-                needle->value = frame.needleDb[ch];
-                needle->repaint();
-            }
+                needle->moveTo(frame.needleDb[ch]);
 
     for (size_t i = 0; i < widgets.clipLeds.size(); ++i)
         setLed(widgets.clipLeds[i], frame.clipLeds[i]);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace karun::ui
 {
@@ -241,25 +242,70 @@ juce::Image Screen::renderTraces(juce::Rectangle<int> imageBounds, float scale, 
 
 namespace
 {
-// `plain` and `bright` blended into `out` (premultiplied ARGB, all of one size): the flash only lightens
-// the halo, in proportion to its level to within a step of the pixels. Both weights apply alike to every
-// channel, so no colour rises above its alpha.
-void blendGlow(const juce::Image& plain, const juce::Image& bright, juce::Image& out, float level)
+constexpr int kFlashTile = 16; // device pixels: the grain of the area a flash repaints
+
+// Where `plain` and `bright` differ, as runs of whole tiles along each row of tiles, in image pixels.
+// Elsewhere every flash level looks alike.
+juce::RectangleList<int> flashRuns(const juce::Image& plain, const juce::Image& bright)
 {
-    constexpr int kWeightOne = 256;
-    const int weight = juce::roundToInt(juce::jlimit(0.0f, 1.0f, level) * static_cast<float>(kWeightOne));
+    juce::RectangleList<int> runs;
     const juce::Image::BitmapData a(plain, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData b(bright, juce::Image::BitmapData::readOnly);
-    juce::Image::BitmapData o(out, juce::Image::BitmapData::writeOnly);
-    const int bytes = o.width * o.pixelStride;
-    for (int y = 0; y < o.height; ++y)
+    const auto differs = [&](int x0, int y0)
     {
-        const juce::uint8* pa = a.getLinePointer(y);
-        const juce::uint8* pb = b.getLinePointer(y);
-        juce::uint8* po = o.getLinePointer(y);
-        for (int i = 0; i < bytes; ++i)
-            po[i] = static_cast<juce::uint8>((pa[i] * (kWeightOne - weight) + pb[i] * weight + kWeightOne / 2) /
-                                             kWeightOne);
+        const int bytes = (std::min(x0 + kFlashTile, a.width) - x0) * a.pixelStride;
+        for (int y = y0; y < std::min(y0 + kFlashTile, a.height); ++y)
+            if (std::memcmp(a.getPixelPointer(x0, y), b.getPixelPointer(x0, y), static_cast<size_t>(bytes)) != 0)
+                return true;
+        return false;
+    };
+    const int columns = (a.width + kFlashTile - 1) / kFlashTile;
+    for (int y = 0; y < a.height; y += kFlashTile)
+    {
+        int start = -1;
+        for (int column = 0; column <= columns; ++column)
+        {
+            const int x = column * kFlashTile;
+            const bool hit = column < columns && differs(x, y);
+            if (hit && start < 0)
+                start = x;
+            if (!hit && start >= 0)
+            {
+                runs.addWithoutMerging(
+                    juce::Rectangle<int>(start, y, std::min(x, a.width) - start, std::min(kFlashTile, a.height - y)));
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// `plain` and `bright` blended into `out` (premultiplied ARGB, all of one size) within `area`: the flash
+// only lightens the halo, in proportion to its level to within a step of the pixels. Both weights apply
+// alike to every channel, so no colour rises above its alpha.
+void blendGlow(const juce::Image& plain, const juce::Image& bright, juce::Image& out,
+               const juce::RectangleList<int>& area, float level)
+{
+    constexpr int kWeightOne = 256;
+    const auto weight =
+        static_cast<juce::uint16>(juce::roundToInt(juce::jlimit(0.0f, 1.0f, level) * static_cast<float>(kWeightOne)));
+    const auto rest = static_cast<juce::uint16>(kWeightOne - weight);
+    const juce::Image::BitmapData a(plain, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(bright, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData o(out, juce::Image::BitmapData::readWrite);
+    for (const auto& run : area)
+    {
+        const int bytes = run.getWidth() * o.pixelStride;
+        for (int y = run.getY(); y < run.getBottom(); ++y)
+        {
+            const juce::uint8* pa = a.getPixelPointer(run.getX(), y);
+            const juce::uint8* pb = b.getPixelPointer(run.getX(), y);
+            juce::uint8* po = o.getPixelPointer(run.getX(), y);
+            // 16 bits hold 255 * 256 + 128, so the sums vectorise in halves.
+            for (int i = 0; i < bytes; ++i)
+                po[i] = static_cast<juce::uint8>(
+                    static_cast<juce::uint16>(pa[i] * rest + pb[i] * weight + kWeightOne / 2) >> 8);
+        }
     }
 }
 } // namespace
@@ -267,7 +313,13 @@ void blendGlow(const juce::Image& plain, const juce::Image& bright, juce::Image&
 void Screen::showGlow()
 {
     shownGlow = glow;
-    repaint();
+    if (!traces.flashAreaKnown)
+    {
+        repaint();
+        return;
+    }
+    for (const auto& area : traces.flashArea)
+        repaint(area);
 }
 
 void Screen::paintCachedTraces(juce::Graphics& g)
@@ -288,6 +340,7 @@ void Screen::paintCachedTraces(juce::Graphics& g)
         traces.bright = {};
         traces.blended = {};
         traces.blendLevel = -1.0f;
+        traces.flashAreaKnown = false;
         traces.scale = scale;
         std::swap(traces.source, nextSource);
     }
@@ -297,13 +350,20 @@ void Screen::paintCachedTraces(juce::Graphics& g)
     if (level > 0.0f)
     {
         if (!traces.bright.isValid())
+        {
             traces.bright = renderTraces(imageBounds, scale, 1.0f);
-        if (!traces.blended.isValid())
-            traces.blended = juce::Image(juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), false,
-                                         juce::SoftwareImageType());
+            traces.flashPixels = flashRuns(traces.plain, traces.bright);
+            traces.flashArea.clear();
+            const auto toComponent = juce::AffineTransform::scale(1.0f / scale);
+            for (const auto& run : traces.flashPixels)
+                traces.flashArea.add(run.toFloat().transformedBy(toComponent).getSmallestIntegerContainer());
+            traces.flashAreaKnown = true;
+            // Outside the runs every level looks as the plain picture does.
+            traces.blended = traces.plain.createCopy();
+        }
         if (!juce::exactlyEqual(traces.blendLevel, level))
         {
-            blendGlow(traces.plain, traces.bright, traces.blended, level);
+            blendGlow(traces.plain, traces.bright, traces.blended, traces.flashPixels, level);
             traces.blendLevel = level;
         }
         image = &traces.blended;
@@ -778,6 +838,43 @@ juce::Point<float> VuNeedle::tip() const
 {
     const float angle = vuNeedleAngleRadians(value);
     return { pivotX + length * std::sin(angle), pivotY - length * std::cos(angle) };
+}
+
+juce::RectangleList<int> VuNeedle::areaAt(float db) const
+{
+    // Boxes along the line keep a slanted needle's repaint near it; the reach takes in the wider shadow
+    // and the smoothing of a device pixel either side at any editor size.
+    constexpr int kSegments = 8;
+    constexpr float kReach = kNeedleShadowWidth * 0.5f + 2.0f;
+    const float angle = vuNeedleAngleRadians(db);
+    const juce::Point<float> pivot { pivotX, pivotY };
+    const juce::Point<float> end { pivotX + length * std::sin(angle), pivotY - length * std::cos(angle) };
+    const juce::Point<float> shadowStart { pivotX + kNeedleShadowDx, pivotY + kNeedleShadowPivotDy };
+    const juce::Point<float> shadowEnd { end.x + kNeedleShadowDx, end.y + kNeedleShadowTipDy };
+    juce::RectangleList<int> area;
+    for (int i = 0; i < kSegments; ++i)
+    {
+        const float t0 = static_cast<float>(i) / kSegments;
+        const float t1 = static_cast<float>(i + 1) / kSegments;
+        const auto box = juce::Rectangle<float>(pivot + (end - pivot) * t0, pivot + (end - pivot) * t1)
+                             .getUnion(juce::Rectangle<float>(shadowStart + (shadowEnd - shadowStart) * t0,
+                                                              shadowStart + (shadowEnd - shadowStart) * t1))
+                             .expanded(kReach)
+                             .getSmallestIntegerContainer()
+                             .getIntersection(getLocalBounds());
+        if (!box.isEmpty())
+            area.add(box);
+    }
+    return area;
+}
+
+void VuNeedle::moveTo(float db)
+{
+    for (const auto& box : areaAt(value))
+        repaint(box);
+    value = db;
+    for (const auto& box : areaAt(value))
+        repaint(box);
 }
 
 void VuNeedle::paint(juce::Graphics& g)

@@ -42,8 +42,9 @@ public:
     // How many times the cached traces were drawn anew since the screen was made.
     int getTraceRenderCount() const { return traceRenders; }
 
-    // Repaints the whole screen at the current `glow`. Paints in between, such as the cursor's, keep the
-    // level last shown, so the screen never shows two flash levels at once.
+    // Repaints the screen at the current `glow`: where the flash shows, or all of it before the first
+    // flash of the current traces. Paints in between, such as the cursor's, keep the level last shown,
+    // so the screen never shows two flash levels at once.
     void showGlow();
     float getShownGlow() const { return shownGlow; }
 
@@ -73,6 +74,10 @@ private:
         juce::Image blended; // the two blended at `blendLevel`
         float scale = 0.0f;
         float blendLevel = -1.0f;
+        // Where the two differ, in image pixels and in component units; known once `bright` is drawn.
+        juce::RectangleList<int> flashPixels;
+        juce::RectangleList<int> flashArea;
+        bool flashAreaKnown = false;
         std::vector<float> source; // what `plain` and `bright` were drawn from
     };
     TraceImages traces;
@@ -275,6 +280,10 @@ public:
     void paint(juce::Graphics& g) override;
 
     juce::Point<float> tip() const;
+    // What drawing the needle and its shadow at `db` touches: a chain of small boxes along them.
+    juce::RectangleList<int> areaAt(float db) const;
+    // Swings the needle, repainting only where it was and where it goes.
+    void moveTo(float db);
 
     float pivotX;
     float pivotY;

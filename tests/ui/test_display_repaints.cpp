@@ -52,13 +52,13 @@ juce::Image blankFor(const juce::Component& c, float scale)
              juce::roundToInt(static_cast<float>(c.getHeight()) * scale), true, juce::SoftwareImageType() };
 }
 
-// The screen's own paint at `scale`, as the window draws it.
-juce::Image paintedAt(Screen& screen, float scale)
+// The component's own paint at `scale`, as the window draws it.
+juce::Image paintedAt(juce::Component& c, float scale)
 {
-    auto image = blankFor(screen, scale);
+    auto image = blankFor(c, scale);
     juce::Graphics g(image);
     g.addTransform(juce::AffineTransform::scale(scale));
-    screen.paint(g);
+    c.paint(g);
     return image;
 }
 
@@ -74,7 +74,7 @@ juce::Image directAt(const Screen& screen, float scale, float glowLevel)
 
 // `picture` brought up to date as a window does after repaint requests: `areas`, taken to whole device
 // pixels, cleared and painted.
-void repaintAreas(Screen& screen, float scale, juce::Image& picture, const juce::RectangleList<int>& areas)
+void repaintAreas(juce::Component& c, float scale, juce::Image& picture, const juce::RectangleList<int>& areas)
 {
     juce::RectangleList<int> pixels;
     for (const auto& area : areas)
@@ -84,7 +84,7 @@ void repaintAreas(Screen& screen, float scale, juce::Image& picture, const juce:
     juce::Graphics g(picture);
     g.reduceClipRegion(pixels);
     g.addTransform(juce::AffineTransform::scale(scale));
-    screen.paint(g);
+    c.paint(g);
 }
 
 // Records what a component asks to repaint, in its own coordinates.
@@ -321,6 +321,42 @@ TEST(TraceCacheRepaints, TheCursorAndTheFlashRepaintEverythingThatChangesAndTheC
                 EXPECT_LE(area, 2 * 8 * main.getHeight()) << at << ": two thin columns at most";
                 EXPECT_EQ(main.getTraceRenderCount(), rendersBefore) << at;
             }
+        }
+    }
+}
+
+TEST(NeedleRepaints, ASwingRepaintsEverythingItChangesAndLittleElse)
+{
+    VuNeedle needle(vuNeedleTable[0]);
+    needle.setVisible(true);
+    MeterWidgets widgets;
+    widgets.needles[0] = &needle;
+    const int wholeArea = needle.getWidth() * needle.getHeight();
+    // Across the scale, both ways, in small steps and large ones.
+    const float steps[] = { -20.0f, -19.0f, -12.0f, -11.9f, -3.0f, 0.0f, 0.4f, 5.0f, 6.0f, -24.0f, -6.0f };
+    for (const float scale : { 1.0f, 2.0f, 6.0f / 7.0f })
+    {
+        needle.value = -24.0f;
+        auto picture = paintedAt(needle, scale);
+        for (const float db : steps)
+        {
+            auto* recorder = new RepaintRecorder(needle);
+            needle.setCachedComponentImage(recorder);
+            recorder->areas.clear(); // installing one repaints
+            MeterFrame frame;
+            frame.intake = true;
+            frame.needleDb = { db, 0.0f };
+            applyMeterFrame(frame, widgets);
+            const auto areas = recorder->areas;
+            needle.setCachedComponentImage(nullptr);
+            repaintAreas(needle, scale, picture, areas);
+
+            const auto at = "scale " + std::to_string(scale) + ", " + std::to_string(db) + " dB";
+            EXPECT_EQ(differenceOf(picture, paintedAt(needle, scale)).maxChannel, 0) << at;
+            int area = 0;
+            for (const auto& r : areas)
+                area += r.getWidth() * r.getHeight();
+            EXPECT_LT(area, wholeArea) << at;
         }
     }
 }
