@@ -357,6 +357,7 @@ void Screen::paintCachedTraces(juce::Graphics& g)
             const auto toComponent = juce::AffineTransform::scale(1.0f / scale);
             for (const auto& run : traces.flashPixels)
                 traces.flashArea.add(run.toFloat().transformedBy(toComponent).getSmallestIntegerContainer());
+            traces.flashArea.consolidate(); // fewer, larger rectangles clip faster
             traces.flashAreaKnown = true;
             // Outside the runs every level looks as the plain picture does.
             traces.blended = traces.plain.createCopy();
@@ -844,7 +845,7 @@ juce::RectangleList<int> VuNeedle::areaAt(float db) const
 {
     // Boxes along the line keep a slanted needle's repaint near it; the reach takes in the wider shadow
     // and the smoothing of a device pixel either side at any editor size.
-    constexpr int kSegments = 8;
+    constexpr int kSegments = 4;
     constexpr float kReach = kNeedleShadowWidth * 0.5f + 2.0f;
     const float angle = vuNeedleAngleRadians(db);
     const juce::Point<float> pivot { pivotX, pivotY };
