@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -131,6 +132,41 @@ void FilmStrip::drawFrame(juce::Graphics& g, int index, juce::Rectangle<float> a
 
     g.setOpacity(opacity);
     g.drawImageTransformed(sub, transform);
+    g.setOpacity(1.0f);
+}
+
+void ScaledFrame::draw(juce::Graphics& g, const FilmStrip& strip, int index, juce::Rectangle<int> area, float opacity)
+{
+    const float deviceScale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    constexpr float kWholeScaleError = 1e-4f;
+    if (!strip.image.isValid() || std::abs(deviceScale - std::round(deviceScale)) > kWholeScaleError ||
+        deviceScale < 1.0f)
+    {
+        strip.drawFrame(g, index, area.toFloat(), opacity);
+        return;
+    }
+    if (!g.clipRegionIntersects(area))
+        return;
+
+    const int k = juce::jlimit(0, juce::jmax(1, strip.frameCount) - 1, index);
+    const juce::Point<int> areaSize { area.getWidth(), area.getHeight() };
+    if (!image.isValid() || !juce::exactlyEqual(scale, deviceScale) || frame != k || size != areaSize ||
+        source != strip.image)
+    {
+        const int w = juce::roundToInt(static_cast<float>(area.getWidth()) * deviceScale);
+        const int h = juce::roundToInt(static_cast<float>(area.getHeight()) * deviceScale);
+        image = juce::Image(juce::Image::ARGB, juce::jmax(1, w), juce::jmax(1, h), true, juce::SoftwareImageType());
+        juce::Graphics resampled(image);
+        resampled.addTransform(juce::AffineTransform::scale(deviceScale));
+        strip.drawFrame(resampled, k, area.withZeroOrigin().toFloat(), 1.0f);
+        scale = deviceScale;
+        frame = k;
+        size = areaSize;
+        source = strip.image;
+    }
+    g.setOpacity(opacity);
+    g.drawImageTransformed(image, juce::AffineTransform::scale(1.0f / deviceScale)
+                                      .translated(static_cast<float>(area.getX()), static_cast<float>(area.getY())));
     g.setOpacity(1.0f);
 }
 

@@ -30,4 +30,21 @@ struct FilmStrip
     void drawFrame(juce::Graphics& g, int index, juce::Rectangle<float> area, float opacity) const;
 };
 
+// One frame of a strip resampled once for the device scale, so that the widgets repainted on every tick
+// (LEDs, and the glass over the displays) copy it instead of resampling the picture each time. Only at
+// whole-number scales, where the copy lands on whole pixels and so gives drawFrame's pixels to within a
+// step or two of rounding; at any other scale it draws the frame as drawFrame does.
+class ScaledFrame
+{
+public:
+    void draw(juce::Graphics& g, const FilmStrip& strip, int index, juce::Rectangle<int> area, float opacity);
+
+private:
+    juce::Image image;
+    juce::Image source; // the picture `image` was resampled from
+    float scale = 0.0f;
+    int frame = -1;
+    juce::Point<int> size;
+};
+
 } // namespace karun::ui

@@ -185,10 +185,7 @@ void applyMeterFrame(const MeterFrame& frame, const MeterWidgets& widgets)
         for (size_t ch = 0; ch < widgets.needles.size(); ++ch)
             if (auto* needle = widgets.needles[ch];
                 needle != nullptr && std::abs(frame.needleDb[ch] - needle->value) > kNeedleThresholdDb)
-            {
-                needle->value = frame.needleDb[ch];
-                needle->repaint();
-            }
+                needle->moveTo(frame.needleDb[ch]);
 
     for (size_t i = 0; i < widgets.clipLeds.size(); ++i)
         setLed(widgets.clipLeds[i], frame.clipLeds[i]);
@@ -211,20 +208,20 @@ void applyMeterFrame(const MeterFrame& frame, const MeterWidgets& widgets)
 
     if (auto* display = widgets.mainDisplay)
     {
-        // The glow rides along with the next repaint; only the cursor asks for one.
+        // The cursor repaints its own column only; the flash, like the scopes', the whole display once it
+        // has visibly moved.
         display->glow = frame.glow;
         if (std::abs(frame.playhead - display->playhead) > kCursorThreshold)
-        {
-            display->playhead = frame.playhead;
-            display->repaint();
-        }
+            display->movePlayhead(frame.playhead);
+        if (std::abs(display->getShownGlow() - frame.glow) > kGlowThreshold)
+            display->showGlow();
     }
 
     for (auto* scope : widgets.scopes)
         if (scope != nullptr && std::abs(scope->glow - frame.glow) > kGlowThreshold)
         {
             scope->glow = frame.glow;
-            scope->repaint();
+            scope->showGlow();
         }
 }
 

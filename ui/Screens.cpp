@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 
 namespace karun::ui
 {
@@ -127,9 +128,6 @@ juce::Rectangle<int> enclosing(float x, float y, float w, float h)
 
 Screen::Screen(float curvatureAmount) : curvature(curvatureAmount)
 {
-    // The glowing traces are costly to stroke; keep the last rendering until the display changes, so the
-    // meters that repaint over it 30 times a second only copy it.
-    setBufferedToImage(true);
 }
 
 juce::Point<float> Screen::toScreen(float u, float v) const
@@ -197,10 +195,15 @@ juce::Path Screen::tracePath(const std::vector<float>& samples, float yOffset, f
 
 void Screen::strokeGlow(juce::Graphics& g, const juce::Path& path, float width) const
 {
+    strokeGlow(g, path, width, glow);
+}
+
+void Screen::strokeGlow(juce::Graphics& g, const juce::Path& path, float width, float glowLevel) const
+{
     if (path.isEmpty() || g.getClipBounds().isEmpty())
         return;
 
-    const float a = glow * kGlowFlashGain + 1.0f;
+    const float a = glowLevel * kGlowFlashGain + 1.0f;
     const auto stroke = [&](juce::Colour colour, float w)
     {
         g.setColour(colour);
@@ -217,6 +220,160 @@ void Screen::clipToOutline(juce::Graphics& g) const
     g.reduceClipRegion(screenOutline());
 }
 
+void Screen::paintTraces(juce::Graphics&, float) const
+{
+}
+
+void Screen::traceSource(std::vector<float>&) const
+{
+}
+
+juce::Image Screen::renderTraces(juce::Rectangle<int> imageBounds, float scale, float glowLevel)
+{
+    // Drawn as JUCE's own component cache draws: the same pixels as painting straight to the screen.
+    juce::Image image(juce::Image::ARGB, imageBounds.getWidth(), imageBounds.getHeight(), true,
+                      juce::SoftwareImageType());
+    juce::Graphics g(image);
+    g.addTransform(juce::AffineTransform::scale(scale));
+    paintTraces(g, glowLevel);
+    ++traceRenders;
+    return image;
+}
+
+namespace
+{
+constexpr int kFlashTile = 16; // device pixels: the grain of the area a flash repaints
+
+// Where `plain` and `bright` differ, as runs of whole tiles along each row of tiles, in image pixels.
+// Elsewhere every flash level looks alike.
+juce::RectangleList<int> flashRuns(const juce::Image& plain, const juce::Image& bright)
+{
+    juce::RectangleList<int> runs;
+    const juce::Image::BitmapData a(plain, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(bright, juce::Image::BitmapData::readOnly);
+    const auto differs = [&](int x0, int y0)
+    {
+        const int bytes = (std::min(x0 + kFlashTile, a.width) - x0) * a.pixelStride;
+        for (int y = y0; y < std::min(y0 + kFlashTile, a.height); ++y)
+            if (std::memcmp(a.getPixelPointer(x0, y), b.getPixelPointer(x0, y), static_cast<size_t>(bytes)) != 0)
+                return true;
+        return false;
+    };
+    const int columns = (a.width + kFlashTile - 1) / kFlashTile;
+    for (int y = 0; y < a.height; y += kFlashTile)
+    {
+        int start = -1;
+        for (int column = 0; column <= columns; ++column)
+        {
+            const int x = column * kFlashTile;
+            const bool hit = column < columns && differs(x, y);
+            if (hit && start < 0)
+                start = x;
+            if (!hit && start >= 0)
+            {
+                runs.addWithoutMerging(
+                    juce::Rectangle<int>(start, y, std::min(x, a.width) - start, std::min(kFlashTile, a.height - y)));
+                start = -1;
+            }
+        }
+    }
+    return runs;
+}
+
+// `plain` and `bright` blended into `out` (premultiplied ARGB, all of one size) within `area`: the flash
+// only lightens the halo, in proportion to its level to within a step of the pixels. Both weights apply
+// alike to every channel, so no colour rises above its alpha.
+void blendGlow(const juce::Image& plain, const juce::Image& bright, juce::Image& out,
+               const juce::RectangleList<int>& area, float level)
+{
+    constexpr int kWeightOne = 256;
+    const auto weight =
+        static_cast<juce::uint16>(juce::roundToInt(juce::jlimit(0.0f, 1.0f, level) * static_cast<float>(kWeightOne)));
+    const auto rest = static_cast<juce::uint16>(kWeightOne - weight);
+    const juce::Image::BitmapData a(plain, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData b(bright, juce::Image::BitmapData::readOnly);
+    juce::Image::BitmapData o(out, juce::Image::BitmapData::readWrite);
+    for (const auto& run : area)
+    {
+        const int bytes = run.getWidth() * o.pixelStride;
+        for (int y = run.getY(); y < run.getBottom(); ++y)
+        {
+            const juce::uint8* pa = a.getPixelPointer(run.getX(), y);
+            const juce::uint8* pb = b.getPixelPointer(run.getX(), y);
+            juce::uint8* po = o.getPixelPointer(run.getX(), y);
+            // 16 bits hold 255 * 256 + 128, so the sums vectorise in halves.
+            for (int i = 0; i < bytes; ++i)
+                po[i] = static_cast<juce::uint8>(
+                    static_cast<juce::uint16>(pa[i] * rest + pb[i] * weight + kWeightOne / 2) >> 8);
+        }
+    }
+}
+} // namespace
+
+void Screen::showGlow()
+{
+    shownGlow = glow;
+    if (!traces.flashAreaKnown)
+    {
+        repaint();
+        return;
+    }
+    for (const auto& area : traces.flashArea)
+        repaint(area);
+}
+
+void Screen::paintCachedTraces(juce::Graphics& g)
+{
+    const float scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto bounds = getLocalBounds();
+    const auto imageBounds = (bounds * scale).withZeroOrigin();
+    if (imageBounds.isEmpty())
+        return;
+
+    nextSource.clear();
+    traceSource(nextSource);
+    nextSource.push_back(curvature);
+    if (traces.plain.getBounds() != imageBounds || !juce::exactlyEqual(traces.scale, scale) ||
+        nextSource != traces.source)
+    {
+        traces.plain = renderTraces(imageBounds, scale, 0.0f);
+        traces.bright = {};
+        traces.blended = {};
+        traces.blendLevel = -1.0f;
+        traces.flashAreaKnown = false;
+        traces.scale = scale;
+        std::swap(traces.source, nextSource);
+    }
+
+    const float level = juce::jlimit(0.0f, 1.0f, shownGlow);
+    const juce::Image* image = &traces.plain;
+    if (level > 0.0f)
+    {
+        if (!traces.bright.isValid())
+        {
+            traces.bright = renderTraces(imageBounds, scale, 1.0f);
+            traces.flashPixels = flashRuns(traces.plain, traces.bright);
+            traces.flashArea.clear();
+            const auto toComponent = juce::AffineTransform::scale(1.0f / scale);
+            for (const auto& run : traces.flashPixels)
+                traces.flashArea.add(run.toFloat().transformedBy(toComponent).getSmallestIntegerContainer());
+            traces.flashArea.consolidate(); // fewer, larger rectangles clip faster
+            traces.flashAreaKnown = true;
+            // Outside the runs every level looks as the plain picture does.
+            traces.blended = traces.plain.createCopy();
+        }
+        if (!juce::exactlyEqual(traces.blendLevel, level))
+        {
+            blendGlow(traces.plain, traces.bright, traces.blended, traces.flashPixels, level);
+            traces.blendLevel = level;
+        }
+        image = &traces.blended;
+    }
+    g.drawImageTransformed(
+        *image, juce::AffineTransform::scale(static_cast<float>(bounds.getWidth()) / imageBounds.getWidth(),
+                                             static_cast<float>(bounds.getHeight()) / imageBounds.getHeight()));
+}
+
 LayerScope::LayerScope(float curvatureAmount, bool usePeakLine) : Screen(curvatureAmount), peakLine(usePeakLine)
 {
     setInterceptsMouseClicks(false, false);
@@ -224,10 +381,21 @@ LayerScope::LayerScope(float curvatureAmount, bool usePeakLine) : Screen(curvatu
 
 void LayerScope::paint(juce::Graphics& g)
 {
+    paintCachedTraces(g);
+}
+
+void LayerScope::paintTraces(juce::Graphics& g, float glowLevel) const
+{
     clipToOutline(g);
     const auto path =
         tracePath(samples, kScopeYOffset, kScopeYScale, peakLine ? kScopePeakDensity : kScopeEnvelopeDensity, peakLine);
-    strokeGlow(g, path, peakLine ? kScopePeakWidth : kScopeEnvelopeWidth);
+    strokeGlow(g, path, peakLine ? kScopePeakWidth : kScopeEnvelopeWidth, glowLevel);
+}
+
+void LayerScope::traceSource(std::vector<float>& source) const
+{
+    source.push_back(peakLine ? 1.0f : 0.0f);
+    source.insert(source.end(), samples.begin(), samples.end());
 }
 
 MainDisplay::MainDisplay(float curvatureAmount) : Screen(curvatureAmount)
@@ -388,22 +556,91 @@ void MainDisplay::focusLost(FocusChangeType)
     focusMark.lost(*this);
 }
 
+float MainDisplay::cursorK(float position) const
+{
+    const float u = (position * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
+    return (u * u + 1.0f) * curvature + 1.0f;
+}
+
+float MainDisplay::cursorX(float position) const
+{
+    const float u = (position * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
+    return (u * cursorK(position) + 1.0f) * static_cast<float>(getWidth()) * 0.5f;
+}
+
 juce::Line<float> MainDisplay::cursorLine() const
 {
-    const float u = (playhead * kColumnSpan + kColumnMargin) * 2.0f - 1.0f;
-    const float k = (u * u + 1.0f) * curvature + 1.0f;
-    const float x = (u * k + 1.0f) * static_cast<float>(getWidth()) * 0.5f;
+    const float k = cursorK(playhead);
+    const float x = cursorX(playhead);
     const float h = static_cast<float>(getHeight());
     return { x, (1.0f - k) * h * 0.5f, x, (k + 1.0f) * h * 0.5f };
 }
 
+juce::Rectangle<int> MainDisplay::cursorArea(float position) const
+{
+    if (!(position > 0.0f && position < 1.0f))
+        return {};
+    const float x = cursorX(position);
+    // The line's half width and the smoothing of a device pixel either side, at any editor size.
+    constexpr float kReach = kCursorWidth * 0.5f + 2.0f;
+    return juce::Rectangle<float>(x - kReach, 0.0f, 2.0f * kReach, static_cast<float>(getHeight()))
+        .getSmallestIntegerContainer()
+        .getIntersection(getLocalBounds());
+}
+
+void MainDisplay::movePlayhead(float position)
+{
+    const auto before = cursorArea(playhead);
+    playhead = position;
+    const auto after = cursorArea(playhead);
+    if (!before.isEmpty())
+        repaint(before);
+    if (!after.isEmpty())
+        repaint(after);
+}
+
+void MainDisplay::traceSource(std::vector<float>& source) const
+{
+    source.push_back(static_cast<float>(waveform.size()));
+    source.insert(source.end(), waveform.begin(), waveform.end());
+    source.push_back(static_cast<float>(spectrum.size()));
+    source.insert(source.end(), spectrum.begin(), spectrum.end());
+    source.push_back(static_cast<float>(waveformRate));
+    source.push_back(bodyHz);
+    source.push_back(onExportDrag ? 1.0f : 0.0f);
+}
+
 void MainDisplay::paint(juce::Graphics& g)
 {
-    g.saveState();
+    paintCachedTraces(g);
+
+    if (playhead > 0.0f && playhead < 1.0f)
+    {
+        g.saveState();
+        clipToOutline(g);
+        g.setColour(traceColour.withAlpha(kCursorAlpha));
+        g.drawLine(cursorLine(), kCursorWidth);
+        g.restoreState();
+    }
+
+    if (focusMark.isShown())
+    {
+        // Just inside the screen's edge, so the whole ring shows through the glass.
+        const float w = static_cast<float>(getWidth());
+        const float h = static_cast<float>(getHeight());
+        const float inset = 2.0f * kFocusOutlineInset;
+        auto ring = screenOutline();
+        ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
+        drawFocusRing(g, ring, kFocusUnderGlassWeight);
+    }
+}
+
+void MainDisplay::paintTraces(juce::Graphics& g, float glowLevel) const
+{
     clipToOutline(g);
     paintScales(g, true);
 
-    strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth);
+    strokeGlow(g, tracePath(waveform, kWaveYOffset, kWaveYScale, kWaveDensity, false), kWaveWidth, glowLevel);
 
     if (spectrum.size() >= kMinSpectrumValues)
     {
@@ -431,35 +668,20 @@ void MainDisplay::paint(juce::Graphics& g)
         g.setGradientFill(juce::ColourGradient(traceColour.withAlpha(kSpectrumFillTopAlpha), 0.0f, kSpectrumFillTop * h,
                                                traceColour.withAlpha(kSpectrumFillBottomAlpha), 0.0f, h, false));
         g.fillPath(area);
-        strokeGlow(g, line, kSpectrumWidth);
+        strokeGlow(g, line, kSpectrumWidth, glowLevel);
         g.setColour(traceColour.withAlpha(kEchoAlpha));
         g.strokePath(line, juce::PathStrokeType(kEchoWidth, juce::PathStrokeType::mitered, juce::PathStrokeType::butt),
                      juce::AffineTransform::translation(0.0f, kEchoDrop));
     }
 
     paintScales(g, false);
-
-    if (playhead > 0.0f && playhead < 1.0f)
-    {
-        g.setColour(traceColour.withAlpha(kCursorAlpha));
-        g.drawLine(cursorLine(), kCursorWidth);
-    }
-    g.restoreState();
-
-    if (focusMark.isShown())
-    {
-        // Just inside the screen's edge, so the whole ring shows through the glass.
-        const float w = static_cast<float>(getWidth());
-        const float h = static_cast<float>(getHeight());
-        const float inset = 2.0f * kFocusOutlineInset;
-        auto ring = screenOutline();
-        ring.applyTransform(juce::AffineTransform::scale((w - inset) / w, (h - inset) / h, w * 0.5f, h * 0.5f));
-        drawFocusRing(g, ring, kFocusUnderGlassWeight);
-    }
 }
 
 EqDisplay::EqDisplay(float curvatureAmount) : Screen(curvatureAmount)
 {
+    // The curve is costly to stroke; keep the last rendering until the display changes, so the meters
+    // that repaint near it 30 times a second only copy it.
+    setBufferedToImage(true);
 }
 
 float EqDisplay::gainToV(float gainDb)
@@ -630,6 +852,43 @@ juce::Point<float> VuNeedle::tip() const
 {
     const float angle = vuNeedleAngleRadians(value);
     return { pivotX + length * std::sin(angle), pivotY - length * std::cos(angle) };
+}
+
+juce::RectangleList<int> VuNeedle::areaAt(float db) const
+{
+    // Boxes along the line keep a slanted needle's repaint near it; the reach takes in the wider shadow
+    // and the smoothing of a device pixel either side at any editor size.
+    constexpr int kSegments = 4;
+    constexpr float kReach = kNeedleShadowWidth * 0.5f + 2.0f;
+    const float angle = vuNeedleAngleRadians(db);
+    const juce::Point<float> pivot { pivotX, pivotY };
+    const juce::Point<float> end { pivotX + length * std::sin(angle), pivotY - length * std::cos(angle) };
+    const juce::Point<float> shadowStart { pivotX + kNeedleShadowDx, pivotY + kNeedleShadowPivotDy };
+    const juce::Point<float> shadowEnd { end.x + kNeedleShadowDx, end.y + kNeedleShadowTipDy };
+    juce::RectangleList<int> area;
+    for (int i = 0; i < kSegments; ++i)
+    {
+        const float t0 = static_cast<float>(i) / kSegments;
+        const float t1 = static_cast<float>(i + 1) / kSegments;
+        const auto box = juce::Rectangle<float>(pivot + (end - pivot) * t0, pivot + (end - pivot) * t1)
+                             .getUnion(juce::Rectangle<float>(shadowStart + (shadowEnd - shadowStart) * t0,
+                                                              shadowStart + (shadowEnd - shadowStart) * t1))
+                             .expanded(kReach)
+                             .getSmallestIntegerContainer()
+                             .getIntersection(getLocalBounds());
+        if (!box.isEmpty())
+            area.add(box);
+    }
+    return area;
+}
+
+void VuNeedle::moveTo(float db)
+{
+    for (const auto& box : areaAt(value))
+        repaint(box);
+    value = db;
+    for (const auto& box : areaAt(value))
+        repaint(box);
 }
 
 void VuNeedle::paint(juce::Graphics& g)

@@ -34,6 +34,19 @@ public:
 
     // Four strokes from a wide faint halo to the bright core of width `width`; `glow` brightens the halo.
     void strokeGlow(juce::Graphics& g, const juce::Path& path, float width) const;
+    // The same at the flash level `glowLevel` instead of `glow`.
+    void strokeGlow(juce::Graphics& g, const juce::Path& path, float width, float glowLevel) const;
+
+    // The traces drawn straight into `g` at the flash level `glowLevel`, bypassing the cache.
+    void paintTracesUncached(juce::Graphics& g, float glowLevel) const { paintTraces(g, glowLevel); }
+    // How many times the cached traces were drawn anew since the screen was made.
+    int getTraceRenderCount() const { return traceRenders; }
+
+    // Repaints the screen at the current `glow`: where the flash shows, or all of it before the first
+    // flash of the current traces. Paints in between, such as the cursor's, keep the level last shown,
+    // so the screen never shows two flash levels at once.
+    void showGlow();
+    float getShownGlow() const { return shownGlow; }
 
     float glow = 0.0f; // trigger flash 0..1
     float curvature;   // barrel-distortion amount
@@ -43,7 +56,35 @@ protected:
 
     void clipToOutline(juce::Graphics& g) const;
 
+    // What moves only with the data: drawn into images at the device scale, once without flash and
+    // once at full flash, which paintCachedTraces blends by `glow`. Stroking the glow is the dearest
+    // drawing of the editor, and it would otherwise run on every tick of the cursor or the flash.
+    virtual void paintTraces(juce::Graphics& g, float glowLevel) const;
+    // Appends every value the traces are drawn from; the images are drawn anew when any differs.
+    virtual void traceSource(std::vector<float>& source) const;
+    void paintCachedTraces(juce::Graphics& g);
+
 private:
+    juce::Image renderTraces(juce::Rectangle<int> imageBounds, float scale, float glowLevel);
+
+    struct TraceImages
+    {
+        juce::Image plain;   // no flash
+        juce::Image bright;  // full flash; made at the first flash
+        juce::Image blended; // the two blended at `blendLevel`
+        float scale = 0.0f;
+        float blendLevel = -1.0f;
+        // Where the two differ, in image pixels and in component units; known once `bright` is drawn.
+        juce::RectangleList<int> flashPixels;
+        juce::RectangleList<int> flashArea;
+        bool flashAreaKnown = false;
+        std::vector<float> source; // what `plain` and `bright` were drawn from
+    };
+    TraceImages traces;
+    float shownGlow = 0.0f;
+    std::vector<float> nextSource; // kept to reuse its storage on every paint
+    int traceRenders = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Screen)
 };
 
@@ -57,6 +98,10 @@ public:
 
     std::vector<float> samples;
     bool peakLine; // a single line at the column maxima (the L1 body) instead of a min/max envelope
+
+protected:
+    void paintTraces(juce::Graphics& g, float glowLevel) const override;
+    void traceSource(std::vector<float>& source) const override;
 
 private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(LayerScope)
@@ -91,6 +136,11 @@ public:
 
     // Start and end of the cursor line: its x, with y on the bowed top and bottom edges.
     juce::Line<float> cursorLine() const;
+    // What drawing the cursor at `position` touches: a thin column over the whole height; empty when the
+    // position draws no cursor.
+    juce::Rectangle<int> cursorArea(float position) const;
+    // Moves the cursor, repainting only the columns of the old and the new one.
+    void movePlayhead(float position);
 
     // u of a frequency on the spectrum: the centre of the band that holds it.
     static float spectrumU(double frequencyHz);
@@ -109,7 +159,15 @@ public:
     double waveformRate = 48000.0; // Hz, for the time scale
     float bodyHz = 0.0f;           // the body's fundamental; no read-out at 0
 
+protected:
+    // Everything but the cursor and the focus ring.
+    void paintTraces(juce::Graphics& g, float glowLevel) const override;
+    void traceSource(std::vector<float>& source) const override;
+
 private:
+    // The bow of the cursor's column at `position` and its x.
+    float cursorK(float position) const;
+    float cursorX(float position) const;
     void paintScales(juce::Graphics& g, bool linesPass) const;
     void paintDragHandle(juce::Graphics& g) const;
 
@@ -224,6 +282,10 @@ public:
     void paint(juce::Graphics& g) override;
 
     juce::Point<float> tip() const;
+    // What drawing the needle and its shadow at `db` touches: a chain of small boxes along them.
+    juce::RectangleList<int> areaAt(float db) const;
+    // Swings the needle, repainting only where it was and where it goes.
+    void moveTo(float db);
 
     float pivotX;
     float pivotY;

@@ -444,7 +444,7 @@ void ImageLed::setLevel(float newLevel)
 void ImageLed::paint(juce::Graphics& g)
 {
     if (level > 0.0f)
-        strip.drawFrame(g, 0, getLocalBounds().toFloat(), level);
+        scaled.draw(g, strip, 0, getLocalBounds(), level);
 }
 
 Overlay::Overlay(const juce::String& artworkName)
@@ -455,7 +455,7 @@ Overlay::Overlay(const juce::String& artworkName)
 
 void Overlay::paint(juce::Graphics& g)
 {
-    strip.drawFrame(g, 0, getLocalBounds().toFloat(), 1.0f);
+    scaled.draw(g, strip, 0, getLocalBounds(), 1.0f);
 }
 
 HotSpot::HotSpot()

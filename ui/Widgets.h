@@ -129,6 +129,7 @@ public:
 
 private:
     float level = 0.0f;
+    ScaledFrame scaled;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(ImageLed)
 };
@@ -144,6 +145,8 @@ public:
     FilmStrip strip;
 
 private:
+    ScaledFrame scaled;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(Overlay)
 };
 

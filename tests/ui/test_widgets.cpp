@@ -4,6 +4,7 @@
 #include "ui/Widgets.h"
 
 #include <cmath>
+#include <functional>
 
 using namespace karun::ui;
 
@@ -281,4 +282,74 @@ TEST(ValuePopupPaint, ShowsBothLinesInsideItsFrame)
             accentPixels += (c.getBlue() > 160 && c.getRed() < 140) ? 1 : 0;
         }
     EXPECT_GT(accentPixels, 40);
+}
+
+namespace
+{
+// `draw` at `scale` over an opaque grey, at an offset from the origin, as a window shows it.
+juce::Image onGrey(juce::Rectangle<int> area, float scale, const std::function<void(juce::Graphics&)>& draw)
+{
+    const auto bounds = area.expanded(4);
+    juce::Image target(juce::Image::RGB, juce::roundToInt(static_cast<float>(bounds.getRight()) * scale),
+                       juce::roundToInt(static_cast<float>(bounds.getBottom()) * scale), false,
+                       juce::SoftwareImageType());
+    juce::Graphics g(target);
+    g.fillAll(juce::Colour(0xff303234));
+    g.addTransform(juce::AffineTransform::scale(scale));
+    draw(g);
+    return target;
+}
+
+int largestChannelDifference(const juce::Image& a, const juce::Image& b)
+{
+    int most = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt(x, y);
+            const auto q = b.getPixelAt(x, y);
+            most = std::max({ most, std::abs(p.getRed() - q.getRed()), std::abs(p.getGreen() - q.getGreen()),
+                              std::abs(p.getBlue() - q.getBlue()) });
+        }
+    return most;
+}
+} // namespace
+
+// The LEDs and the glass copy their frame resampled once per scale: the copy must look like resampling
+// the picture on every paint, at every editor size, opacity and frame.
+TEST(ScaledFrame, ACopyLooksLikeDrawingTheFrameAtEveryScaleOpacityAndFrame)
+{
+    // Steps of 255 on a channel: the artwork measures 1, the hard edges of the test strip 2.
+    constexpr int kCopyTolerance = 2;
+    struct Case
+    {
+        const char* artwork;
+        juce::Rectangle<int> area;
+    };
+    FilmStrip lamp;
+    lamp.load("led_lamp");
+    FilmStrip glass;
+    glass.load("glass_scope1");
+    ASSERT_TRUE(lamp.image.isValid() && glass.image.isValid());
+    const FilmStrip cells = makeTestStrip();
+    const std::pair<const FilmStrip*, juce::Rectangle<int>> strips[] = {
+        { &lamp, { 7, 5, 188, 188 } }, // 374 pixels onto 188 units: resampled at every size
+        { &glass, { 3, 2, 105, 94 } },
+        { &cells, { 6, 3, 20, 30 } },
+    };
+    for (const auto& [strip, area] : strips)
+    {
+        ScaledFrame scaled;
+        for (const float scale : { 1.0f, 2.0f, 6.0f / 7.0f, 1.5f, 2.0f })
+            for (const float opacity : { 1.0f, 0.4f })
+                for (const int frame : { 0, 1, 0 })
+                {
+                    const auto copied =
+                        onGrey(area, scale, [&](juce::Graphics& g) { scaled.draw(g, *strip, frame, area, opacity); });
+                    const auto direct = onGrey(
+                        area, scale, [&](juce::Graphics& g) { strip->drawFrame(g, frame, area.toFloat(), opacity); });
+                    EXPECT_LE(largestChannelDifference(copied, direct), kCopyTolerance)
+                        << area.toString() << " at scale " << scale << ", opacity " << opacity << ", frame " << frame;
+                }
+    }
 }
