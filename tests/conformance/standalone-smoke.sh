@@ -212,8 +212,14 @@ expect_state "after SIGKILL ${kill_delay_seconds} s after an edit" l1_mute 1 l2_
 start_app
 chrome_width=$((WIDTH - design_width))
 chrome_height=$((HEIGHT - design_height))
-hints=$(xprop -id "$window" WM_NORMAL_HINTS)
 expected="minimum size: $((min_editor_width + chrome_width)) by $((min_editor_height + chrome_height))"
+# The app writes the hints again after each of JUCE's own writes, from its message loop: on a busy
+# machine the last of them may come a moment after the window appears.
+for _ in $(seq 1 50); do
+    hints=$(xprop -id "$window" WM_NORMAL_HINTS)
+    grep -qF "program specified $expected" <<<"$hints" && break
+    sleep 0.1
+done
 grep -qF "program specified $expected" <<<"$hints" || fail "the window does not ask for the $expected: $hints"
 xdotool windowsize "$window" 902 508
 restored=""
