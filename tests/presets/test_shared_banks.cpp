@@ -113,10 +113,11 @@ TEST_F(PresetFolderTest, LibrariesBuiltOnSeveralThreadsAtOnceAgree)
 {
     writeBank(bankWithName("CCCC"));
     constexpr int kThreads = 6;
-    std::vector<std::unique_ptr<PresetLibrary>> libraries(kThreads);
+    // The hosts first, so that the libraries listening to their trees go before them.
     std::vector<std::unique_ptr<LibraryHost>> hosts;
     for (int i = 0; i < kThreads; ++i)
         hosts.push_back(std::make_unique<LibraryHost>());
+    std::vector<std::unique_ptr<PresetLibrary>> libraries(kThreads);
     // Only the bank file's reading is shared; each thread builds a library on its own tree.
     std::vector<std::thread> threads;
     for (int i = 0; i < kThreads; ++i)
