@@ -19,6 +19,7 @@ xvfb_start() {
     xvfb_pid=$!
     for _ in $(seq 1 100); do
         [ -s "$number_file" ] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break # it gave up: no need to wait out the rest
         sleep 0.1
     done
     if [ ! -s "$number_file" ]; then
