@@ -74,25 +74,29 @@ deb: build
 
 # ---- Windows x64, cross-built with mingw-w64 (see README.md) ----
 WINDOWS_BUILD ?= build-windows
-KARUN_CACHE ?= $(or $(XDG_CACHE_HOME),$(HOME)/.cache)/karun
+# The cache folder as the scripts compute it (scripts/lib/versions.sh).
+KARUN_CACHE ?= $(shell source scripts/lib/versions.sh && echo "$$KARUN_CACHE")
 WINDOWS_JUCE_DIR ?= $(KARUN_CACHE)/windows/juce-mingw
 WINDOWS_ARTEFACTS = $(WINDOWS_BUILD)/KARUN_artefacts/Release
 
 .PHONY: windows windows-dist
 
+# The Windows build always compiles the patched copy of the pinned tree (scripts/windows/prepare-juce.sh)
+# or WINDOWS_JUCE_DIR, never the Linux build's KARUN_JUCE_DIR: another tree would lack the MinGW patches.
 windows:
-	@bash scripts/bootstrap-windows.sh
-	@bash scripts/prepare-juce-windows.sh
+	$(if $(findstring KARUN_JUCE_DIR,$(CMAKE_ARGS))$(KARUN_JUCE_DIR),@echo "windows: KARUN_JUCE_DIR is for the Linux build; using $(WINDOWS_JUCE_DIR) (set WINDOWS_JUCE_DIR for another patched tree)")
+	@bash scripts/windows/bootstrap.sh
+	@bash scripts/windows/prepare-juce.sh
 	@cmake -S . -B $(WINDOWS_BUILD) -G "$(GENERATOR)" -DCMAKE_BUILD_TYPE=Release \
 		-DCMAKE_TOOLCHAIN_FILE=$(CURDIR)/cmake/toolchain-mingw-w64.cmake -DKARUN_JUCE_DIR=$(WINDOWS_JUCE_DIR) \
 		$(WINDOWS_CMAKE_ARGS) > $(WINDOWS_BUILD).configure.log 2>&1 || { cat $(WINDOWS_BUILD).configure.log; exit 1; }
 	@cmake --build $(WINDOWS_BUILD) -j $(JOBS) --target KARUN_VST3 KARUN_Standalone
-	@bash scripts/check-windows-imports.sh $(WINDOWS_ARTEFACTS)/VST3/KARUN.vst3/Contents/x86_64-win/KARUN.vst3 \
+	@bash scripts/windows/check-imports.sh $(WINDOWS_ARTEFACTS)/VST3/KARUN.vst3/Contents/x86_64-win/KARUN.vst3 \
 		$(WINDOWS_ARTEFACTS)/Standalone/KARUN.exe
 
 # The zip to hand out: both programs and the install notes.
 windows-dist: windows
-	@bash scripts/windows-dist.sh $(WINDOWS_BUILD)
+	@bash scripts/windows/dist.sh $(WINDOWS_BUILD)
 
 # The Windows build under Wine on a private Xvfb: Steinberg's validator on the VST3, the app's
 # editor against the Linux app's, and the JUCE-free tests cross-built for Windows.

@@ -1,12 +1,12 @@
-# The Windows (mingw-w64) build of the plug-in and the app. scripts/bootstrap-windows.sh puts the
+# The Windows (mingw-w64) build of the plug-in and the app. scripts/windows/bootstrap.sh puts the
 # headers and libraries named here into the cache folder (the mingw-w64 version is the one it fetches).
 
-set(KARUN_WINDOWS_DIR "${_karun_cache}/windows")
-set(KARUN_MINGW_HEADERS "${KARUN_WINDOWS_DIR}/mingw-headers-12.0.0-5")
+set(KARUN_WINDOWS_DIR "${KARUN_CACHE}/windows")
+set(KARUN_MINGW_HEADERS "${KARUN_WINDOWS_DIR}/mingw-headers-${MINGW_VERSION}")
 set(KARUN_WINDOWS_PREFIX "${KARUN_WINDOWS_DIR}/prefix")
 foreach(dir ${KARUN_MINGW_HEADERS}/d2d ${KARUN_MINGW_HEADERS}/uia ${KARUN_WINDOWS_PREFIX}/include)
     if(NOT EXISTS ${dir})
-        message(FATAL_ERROR "Missing ${dir}: run scripts/bootstrap-windows.sh")
+        message(FATAL_ERROR "Missing ${dir}: run scripts/windows/bootstrap.sh")
     endif()
 endforeach()
 

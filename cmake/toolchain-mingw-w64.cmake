@@ -12,15 +12,10 @@ set(CMAKE_RC_COMPILER ${KARUN_MINGW_TRIPLE}-windres)
 set(CMAKE_AR ${KARUN_MINGW_TRIPLE}-ar CACHE FILEPATH "")
 set(CMAKE_RANLIB ${KARUN_MINGW_TRIPLE}-ranlib CACHE FILEPATH "")
 
-if(DEFINED ENV{KARUN_CACHE})
-    set(KARUN_WINDOWS_CACHE $ENV{KARUN_CACHE}/windows)
-elseif(DEFINED ENV{XDG_CACHE_HOME})
-    set(KARUN_WINDOWS_CACHE $ENV{XDG_CACHE_HOME}/karun/windows)
-else()
-    set(KARUN_WINDOWS_CACHE $ENV{HOME}/.cache/karun/windows)
-endif()
+include(${CMAKE_CURRENT_LIST_DIR}/Versions.cmake)
+set(KARUN_WINDOWS_CACHE ${KARUN_CACHE}/windows)
 
-# The toolchain's own files, then the image libraries scripts/bootstrap-windows.sh builds.
+# The toolchain's own files, then the image libraries scripts/windows/bootstrap.sh builds.
 set(CMAKE_FIND_ROOT_PATH /usr/${KARUN_MINGW_TRIPLE} ${KARUN_WINDOWS_CACHE}/prefix)
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
@@ -32,4 +27,4 @@ set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 set(CMAKE_MODULE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
 # Target programs run at build time (JUCE's VST3 helper writes moduleinfo.json) go through Wine.
-set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/wine-run.sh)
+set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/../scripts/windows/wine-run.sh)

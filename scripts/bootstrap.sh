@@ -6,9 +6,7 @@
 # Caches live outside the checkout (KARUN_CACHE, default ~/.cache/karun) so fresh clones build fast.
 set -euo pipefail
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
-JUCE_VERSION=8.0.6+ds-2
-VST3SDK_VERSION=3.7.10.14+~4.13.3-4
+source "$(dirname "${BASH_SOURCE[0]}")/lib/versions.sh"
 
 product_only=0
 case "${1:-}" in

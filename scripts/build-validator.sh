@@ -4,8 +4,7 @@
 # Needs only a C++ tool chain, cmake and dpkg-dev; scripts/bootstrap.sh fetches the SDK sources.
 set -euo pipefail
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
-VST3SDK_VERSION=3.7.10.14+~4.13.3-4
+source "$(dirname "${BASH_SOURCE[0]}")/lib/versions.sh"
 sdk="$KARUN_CACHE/vst3sdk-$VST3SDK_VERSION"
 stage="$KARUN_CACHE/vst3sdk-validator-src-$VST3SDK_VERSION"
 build="$KARUN_CACHE/vst3sdk-validator-build-$VST3SDK_VERSION"

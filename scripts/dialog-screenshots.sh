@@ -4,8 +4,9 @@
 set -euo pipefail
 build=${1:-build}
 docs=${2:-docs}
+source "$(dirname "$0")/lib/xvfb.sh"
 for dialog in save slot-list replace delete import-full import-bank import-error no-audio; do
-    xvfb-run -a -s "-screen 0 1920x1080x24" "$build/tools/karun-snapshot" --dialog "$dialog" --width 1152 \
+    "${headless[@]}" "$build/tools/karun-snapshot" --dialog "$dialog" --width 1152 \
         --out "$docs/dialog-$dialog.png"
     echo "screenshot: $docs/dialog-$dialog.png"
 done

@@ -7,4 +7,5 @@ if [ -n "${DISPLAY:-}" ]; then
     exec "$app"
 fi
 echo "run-standalone: no DISPLAY, starting KARUN under Xvfb"
-exec xvfb-run -a -s "-screen 0 1920x1080x24" "$app"
+source "$(dirname "$0")/lib/xvfb.sh"
+exec "${headless[@]}" "$app"

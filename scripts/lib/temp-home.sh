@@ -7,7 +7,7 @@
 # created. A caller with more to undo on exit traps EXIT itself and calls temp_home_cleanup last.
 #
 # temp_home DIR: points HOME and XDG_CONFIG_HOME at DIR instead (for a fresh home per run).
-# "${headless[@]}" COMMAND...: runs COMMAND on a private virtual display.
+# "${headless[@]}" COMMAND...: runs COMMAND on a private virtual display (scripts/lib/xvfb.sh).
 
 temp_home() {
     export HOME="$1" XDG_CONFIG_HOME="$1/.config"
@@ -18,8 +18,7 @@ temp_home_cleanup() {
     rm -rf "$scratch"
 }
 
-# shellcheck disable=SC2034 # for the sourcing script
-headless=(xvfb-run -a -s "-screen 0 1920x1080x24")
+source "$(dirname "${BASH_SOURCE[0]}")/xvfb.sh"
 
 scratch=$(mktemp -d)
 trap temp_home_cleanup EXIT

@@ -6,8 +6,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
-VST3SDK_VERSION=3.7.10.14+~4.13.3-4
+source "$root/scripts/lib/versions.sh"
 sdk="$KARUN_CACHE/vst3sdk-$VST3SDK_VERSION"
 windows="$KARUN_CACHE/windows"
 stage="$windows/vst3sdk-src-$VST3SDK_VERSION"

@@ -31,9 +31,9 @@ for f in "$vst3/Contents/x86_64-win/KARUN.vst3" "$exe"; do
 done
 [ -x "$linux_app" ] || fail "no Linux app at $linux_app (run make build)"
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
+source "$root/scripts/lib/versions.sh"
 export KARUN_CACHE
-source "$root/scripts/lib/wine-env.sh"
+source "$root/scripts/windows/wine-env.sh"
 # The throw-away home is the Linux app's alone: Wine, ccache and the cross build keep the real one.
 real_home=$HOME real_config=${XDG_CONFIG_HOME:-}
 source "$root/scripts/lib/temp-home.sh"
@@ -45,15 +45,11 @@ rm -rf "$out"
 mkdir -p "$out"
 
 app_pid=""
-xvfb_pid=""
 cleanup() {
     for p in $app_pid; do
         kill -KILL "$p" 2>/dev/null || true
     done
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    xvfb_stop
     temp_home_cleanup
 }
 trap cleanup EXIT
@@ -71,15 +67,7 @@ validator=$(bash "$root/scripts/windows/build-validator.sh") || fail "Steinberg'
 step_done "validator.exe ready"
 
 # A display of its own whatever the caller has (CI has none): the server picks a free number.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$out/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || fail "Xvfb did not start: $(cat "$out/xvfb.txt")"
-display=$(head -n 1 "$scratch/display")
-export DISPLAY=":$display"
+xvfb_start "$out/xvfb.txt" || fail "no private display"
 # No sound card for either app, whatever the machine has: both show the same no-device notice.
 export ALSA_CONFIG_PATH="$scratch/no-alsa.conf"
 wine_prefix

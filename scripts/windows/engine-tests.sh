@@ -8,7 +8,7 @@ root=$(cd "$(dirname "$0")/../.." && pwd)
 build=${1:-build-windows-tests}
 jobs=${JOBS:-4}
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
+source "$root/scripts/lib/versions.sh"
 export KARUN_CACHE
 gtest_src=/usr/src/googletest
 gtest="$KARUN_CACHE/windows/googletest"
@@ -53,8 +53,8 @@ targets=(karun_engine_tests karun_model_tests karun_golden_tests)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build.build.log" 2>&1 \
     || { cat "$build.build.log" >&2; fail "the build failed"; }
 
-# Test discovery and every test run through the toolchain's emulator (scripts/wine-run.sh).
-source "$root/scripts/lib/wine-env.sh"
+# Test discovery and every test run through the toolchain's emulator (scripts/windows/wine-run.sh).
+source "$root/scripts/windows/wine-env.sh"
 wine_prefix
 # One Wine server for the whole run, lingering 10 s after its last program: with the default 3 s it
 # can shut down just as the next test connects ("recvmsg: Connection reset by peer").

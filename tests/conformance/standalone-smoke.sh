@@ -25,29 +25,18 @@ min_editor_height=612
 source "$(dirname "$0")/../../scripts/lib/temp-home.sh"
 settings="$HOME/.config/KARUN.settings"
 pid=""
-xvfb_pid=""
 cleanup() {
     if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
         kill -KILL "$pid" 2>/dev/null || true
     fi
-    if [ -n "$xvfb_pid" ]; then
-        kill "$xvfb_pid" 2>/dev/null || true
-        wait "$xvfb_pid" 2>/dev/null || true
-    fi
+    xvfb_stop
     temp_home_cleanup
 }
 trap cleanup EXIT
 
 # A display of its own even under a shared one: the clicks go through the real pointer, and no
 # other test's window may lie over the app's. The server picks a free display number itself.
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$scratch/display" >"$scratch/xvfb.txt" 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 1 100); do
-    [ -s "$scratch/display" ] && break
-    sleep 0.1
-done
-[ -s "$scratch/display" ] || { cat "$scratch/xvfb.txt"; echo "standalone-smoke: Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$scratch/display")"
+xvfb_start "$scratch/xvfb.txt" || { echo "standalone-smoke: no private display" >&2; exit 1; }
 # No sound card, whatever the machine has: ALSA finds no configuration and so no device.
 export ALSA_CONFIG_PATH="$scratch/no-alsa.conf"
 

@@ -6,7 +6,7 @@
 # On sourcing: WINEPREFIX, WINEDLLOVERRIDES, WINEDEBUG exported; `wine_run PROGRAM ARGS...` makes
 # the prefix if it is missing and runs PROGRAM with Wine's 64-bit loader.
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/versions.sh"
 export WINEPREFIX="$KARUN_CACHE/windows/wineprefix"
 export WINEARCH=win64
 export WINEDLLOVERRIDES="mscoree,mshtml="

@@ -3,16 +3,15 @@
 # cache folder with the project's MinGW patches (packaging/windows/juce-patches, in name order)
 # applied. Made again whenever a patch, or the set of them, changes.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
-JUCE_VERSION=8.0.6+ds-2
+source scripts/lib/versions.sh
 SRC="$KARUN_CACHE/juce-$JUCE_VERSION"
 DEST="$KARUN_CACHE/windows/juce-mingw"
 PATCHES=(packaging/windows/juce-patches/*.patch)
 
 if [ ! -f "$SRC/.karun-version" ]; then
-    echo "prepare-juce-windows: no JUCE tree at $SRC: run scripts/bootstrap.sh" >&2
+    echo "windows/prepare-juce: no JUCE tree at $SRC: run scripts/bootstrap.sh" >&2
     exit 1
 fi
 
@@ -21,13 +20,13 @@ if [ "$(cat "$DEST/.karun-patches" 2>/dev/null)" = "$key" ]; then
     exit 0
 fi
 
-echo "prepare-juce-windows: applying ${#PATCHES[@]} patches to a copy of JUCE $JUCE_VERSION"
+echo "windows/prepare-juce: applying ${#PATCHES[@]} patches to a copy of JUCE $JUCE_VERSION"
 rm -rf "$DEST" "$DEST.tmp"
 mkdir -p "$(dirname "$DEST")"
 cp -a "$SRC" "$DEST.tmp"
 for p in "${PATCHES[@]}"; do
     if ! patch -d "$DEST.tmp" -p1 --forward --batch --quiet --no-backup-if-mismatch < "$p"; then
-        echo "prepare-juce-windows: $(basename "$p") does not apply" >&2
+        echo "windows/prepare-juce: $(basename "$p") does not apply" >&2
         rm -rf "$DEST.tmp"
         exit 1
     fi

@@ -2,10 +2,10 @@
 # Everything the Windows cross build and its checks under Wine need, on top of the Linux bootstrap.
 # Only run when a Windows target is asked for; idempotent like the Linux one.
 set -euo pipefail
-cd "$(dirname "$0")/.."
+cd "$(dirname "$0")/../.."
 bash scripts/bootstrap.sh
 
-KARUN_CACHE=${KARUN_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/karun}
+source scripts/lib/versions.sh
 
 PACKAGES=(
     g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64 libz-mingw-w64-dev
@@ -13,7 +13,7 @@ PACKAGES=(
     zip unzip
 )
 
-source "$(dirname "${BASH_SOURCE[0]}")/lib/install-packages.sh"
+source scripts/lib/install-packages.sh
 install_packages bootstrap-windows "${PACKAGES[@]}"
 
 WIN="$KARUN_CACHE/windows"
@@ -23,7 +23,6 @@ source scripts/lib/fetch-source.sh
 # mingw-w64 10 lacks Direct2D 1.2/1.3 and most of UI Automation; Debian 13's mingw-w64 has both
 # (headers generated from the published interface definitions). Only these headers are taken,
 # into folders the build adds with -idirafter so the toolchain's own headers still come first.
-MINGW_VERSION=12.0.0-5
 MINGW_HEADERS="$WIN/mingw-headers-$MINGW_VERSION"
 D2D_HEADERS=(d2d1_2.h d2d1_2helper.h d2d1_3.h d2d1_3helper.h d2d1effects_1.h d2d1effects_2.h d2d1svg.h)
 UIA_HEADERS=(uiautomation.h uiautomationclient.h uiautomationcore.h uiautomationcoreapi.h)
@@ -45,8 +44,6 @@ fi
 # Debian's JUCE links the system libpng and libjpeg, which have no mingw packages: static builds
 # for the target from Debian 12's own sources, into one prefix the toolchain file searches.
 # Rebuilt when a version or the toolchain file changes.
-LIBPNG_VERSION=1.6.39-2+deb12u5
-LIBJPEG_VERSION=1:2.1.5-2
 PREFIX="$WIN/prefix"
 TOOLCHAIN="$PWD/cmake/toolchain-mingw-w64.cmake"
 stamp="png $LIBPNG_VERSION jpeg $LIBJPEG_VERSION $(sha256sum "$TOOLCHAIN" | cut -c1-16)"
@@ -79,7 +76,7 @@ if [ "$(cat "$PREFIX/.karun-stamp" 2>/dev/null)" != "$stamp" ]; then
     echo "$stamp" > "$PREFIX/.karun-stamp"
 fi
 
-source scripts/lib/wine-env.sh
+source scripts/windows/wine-env.sh
 wine_prefix
 
-echo "bootstrap-windows: ready (cache $WIN)"
+echo "windows/bootstrap: ready (cache $WIN)"
