@@ -76,8 +76,28 @@ void EditHistory::finishEdit()
     edit.clear();
     openGestures = 0;
     // A click that moved nothing is no step.
-    if (!step.changes.empty())
-        push(std::move(step));
+    if (step.changes.empty())
+        return;
+    step.name = editName(step.changes);
+    push(std::move(step));
+}
+
+juce::String EditHistory::editName(const std::vector<Change>& changes) const
+{
+    constexpr int kNameChars = 64;
+    auto name = params[changes.front().row]->getName(kNameChars);
+    if (changes.size() > 1)
+        name << " and " << static_cast<int>(changes.size() - 1) << " more";
+    return name;
+}
+
+juce::String EditHistory::loadName(const CaptionState& caption) const
+{
+    if (caption.unstored)
+        return "load " + juce::String(caption.unstoredName);
+    const bool user = caption.current >= kNumFactoryPresets;
+    const auto& name = user ? caption.entry.name : library.get(caption.current).name;
+    return "load " + juce::String(caption.current % kNumFactoryPresets + 1).paddedLeft('0', 3) + " " + juce::String(name);
 }
 
 void EditHistory::closeEdit()
@@ -120,6 +140,7 @@ void EditHistory::recordLoad(const std::function<void()>& load)
             step.changes.push_back({ row, before[row], after[row] });
     if (step.changes.empty() && step.captionBefore->sameCaption(*step.captionAfter))
         return;
+    step.name = loadName(*step.captionAfter);
     push(std::move(step));
 }
 
@@ -131,6 +152,7 @@ void EditHistory::recordMapping(const ControllerMap& before, const ControllerMap
     Step step;
     step.mapBefore = before;
     step.mapAfter = after;
+    step.name = "MIDI mapping";
     push(std::move(step));
 }
 

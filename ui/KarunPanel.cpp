@@ -4,6 +4,7 @@
 #include "model/ParamFormat.h"
 #include "model/ParamHints.h"
 #include "model/ParamTable.h"
+#include "presets/EditHistory.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -32,6 +33,7 @@ constexpr int kPopupMargin = 2;
 constexpr int kPopupNameChars = 40;
 constexpr int kHintPopupWidth = 224;
 constexpr int kHintPopupHeight = 88;
+constexpr int kHistoryHintHeight = 24; // one line: what the undo or redo button would do
 constexpr int kEntryWidth = 150;
 constexpr int kEntryHeight = 66;
 constexpr int kMenuMinimumWidth = 200;
@@ -376,7 +378,67 @@ void KarunPanel::makeHotSpots()
             loadHotSpot = &spot;
             spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuLoad, *loadHotSpot); };
         }
+        else if (name == "undo" || name == "redo")
+        {
+            const bool redo = name == "redo";
+            (redo ? redoHotSpot : undoHotSpot) = &spot;
+            spot.setTitle(redo ? "Redo" : "Undo");
+            spot.onClick = [this, redo]
+            {
+                auto& history = processor.presets.history();
+                if (redo)
+                    history.redo();
+                else
+                    history.undo();
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            spot.onHover = [this, &spot](bool entering)
+            {
+                historyHintOwner = entering ? &spot : nullptr;
+                if (entering)
+                    refreshHistoryButtons();
+                else if (popupOwner == nullptr)
+                    valuePopup.setVisible(false);
+            };
+        }
     }
+    refreshHistoryButtons();
+}
+
+juce::String KarunPanel::historyHint(bool redo) const
+{
+    const auto& history = processor.presets.history();
+    const auto step = redo ? history.redoName() : history.undoName();
+    if (step.isEmpty())
+        return redo ? "Nothing to redo" : "Nothing to undo";
+    return (redo ? "Redo: " : "Undo: ") + step;
+}
+
+void KarunPanel::refreshHistoryButtons()
+{
+    if (undoHotSpot == nullptr || redoHotSpot == nullptr)
+        return;
+    const auto& history = processor.presets.history();
+    undoHotSpot->setDimmed(!history.canUndo());
+    redoHotSpot->setDimmed(!history.canRedo());
+    for (auto* spot : { undoHotSpot, redoHotSpot })
+        spot->setDescription(historyHint(spot == redoHotSpot));
+    // A control's read-out has the popup; the button's hint takes it only while no control does.
+    if (historyHintOwner == nullptr || popupOwner != nullptr)
+        return;
+    const auto text = historyHint(historyHintOwner == redoHotSpot);
+    if (valuePopup.isVisible() && valuePopup.nameText == text)
+        return;
+    valuePopup.nameText = text;
+    valuePopup.valueText.clear();
+    valuePopup.hintText.clear();
+    // Below the button: above it lies the panel's edge.
+    const auto spot = historyHintOwner->getBounds();
+    valuePopup.setBounds(
+        aboveControl(spot, kHintPopupWidth, kHistoryHintHeight).withY(spot.getBottom() + kPopupMargin));
+    valuePopup.setVisible(true);
+    valuePopup.repaint();
 }
 
 void KarunPanel::paint(juce::Graphics& g)
@@ -838,6 +900,7 @@ void KarunPanel::timerCallback()
     {
         showValuePopup(popupOwner);
     }
+    refreshHistoryButtons();
 
     refreshDisplays(false);
 }

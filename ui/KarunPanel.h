@@ -67,6 +67,11 @@ public:
     static juce::String controlHint(const juce::String& paramId);
     static constexpr double kHintDelayMs = 600.0;
 
+    // What the undo or redo button says it would do: "Undo: L1 Tune", "Nothing to redo".
+    juce::String historyHint(bool redo) const;
+    // Dims the undo and redo buttons that have nothing to do and keeps a shown hint current.
+    void refreshHistoryButtons();
+
     // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
     // typed entry, a choice's names, MIDI learn; a pitch-envelope knob adds its layer's pitch time, which
     // has no knob of its own; then the host's own items. Empty for anything else.
@@ -145,6 +150,9 @@ private:
     karun::ui::HotSpot* factoryHotSpot = nullptr;
     karun::ui::HotSpot* userHotSpot = nullptr;
     karun::ui::HotSpot* loadHotSpot = nullptr;
+    karun::ui::HotSpot* undoHotSpot = nullptr;
+    karun::ui::HotSpot* redoHotSpot = nullptr;
+    karun::ui::HotSpot* historyHintOwner = nullptr; // the undo or redo button whose hint shows
 
     karun::ui::ValuePopup valuePopup;
     juce::Component* popupOwner = nullptr;

@@ -33,6 +33,7 @@ constexpr float kLedThreshold = 0.015f;
 constexpr float kHotSpotCorner = 3.0f;
 const juce::Colour hotSpotPressed { 0x40000000 };
 const juce::Colour hotSpotHover { 0x0affffff };
+const juce::Colour hotSpotDimmed { 0xa0080a0e }; // the dark face shows through, the arrow fades
 
 constexpr float kGlowDimBrightness = 0.55f;
 constexpr float kGlowFontRatio = 0.95f; // of the component height
@@ -467,11 +468,24 @@ void HotSpot::mouseEnter(const juce::MouseEvent&)
 {
     hover = true;
     repaint();
+    if (onHover)
+        onHover(true);
 }
 
 void HotSpot::mouseExit(const juce::MouseEvent&)
 {
     hover = false;
+    repaint();
+    if (onHover)
+        onHover(false);
+}
+
+void HotSpot::setDimmed(bool shouldBeDimmed)
+{
+    if (dimmed == shouldBeDimmed)
+        return;
+    dimmed = shouldBeDimmed;
+    setMouseCursor(dimmed ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
     repaint();
 }
 
@@ -485,7 +499,7 @@ void HotSpot::mouseUp(const juce::MouseEvent& e)
 {
     pressed = false;
     repaint();
-    if (onClick && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
+    if (onClick && !dimmed && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
         onClick();
 }
 
@@ -498,6 +512,12 @@ void HotSpot::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDeta
 
 void HotSpot::paint(juce::Graphics& g)
 {
+    if (dimmed)
+    {
+        g.setColour(hotSpotDimmed);
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), kHotSpotCorner);
+        return;
+    }
     if (!pressed && !hover)
         return;
     g.setColour(pressed ? hotSpotPressed : hotSpotHover);
@@ -554,10 +574,13 @@ void ValuePopup::paint(juce::Graphics& g)
 
     // With a hint the name and value keep the read-out's own lines at the top and the hint fills the rest.
     const float readoutHeight = hintText.isEmpty() ? h : juce::jmin(h, kPopupReadoutHeight);
-    const float nameHeight = juce::jmin(readoutHeight, readoutHeight * kPopupNameShare);
+    // A name alone (a button's hint) takes the whole card.
+    const float nameHeight =
+        valueText.isEmpty() ? readoutHeight : juce::jmin(readoutHeight, readoutHeight * kPopupNameShare);
     g.setFont(mediumFont(kPopupNameFont));
     g.setColour(popupNameColour);
-    g.drawText(nameText, juce::Rectangle<float>(1.0f, 3.0f, w, nameHeight), juce::Justification::centred, false);
+    g.drawText(nameText, juce::Rectangle<float>(1.0f, valueText.isEmpty() ? 1.0f : 3.0f, w, nameHeight),
+               juce::Justification::centred, false);
 
     g.setFont(boldFont(kPopupValueFont));
     g.setColour(accentColour);

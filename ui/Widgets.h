@@ -162,10 +162,16 @@ public:
 
     std::function<void()> onClick;
     std::function<void(int)> onWheel; // +1 for a notch towards the user, -1 away
+    std::function<void(bool)> onHover; // true when the mouse enters, false when it leaves
     bool pressed = false;
     bool hover = false;
+    // Drawn darker, and deaf to clicks, while what it does cannot be done (nothing to undo).
+    void setDimmed(bool shouldBeDimmed);
+    bool isDimmed() const { return dimmed; }
 
 private:
+    bool dimmed = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HotSpot)
 };
 

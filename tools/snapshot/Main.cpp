@@ -6,6 +6,7 @@
 #include "ui/AudioDeviceNotice.h"
 #include "ui/EditorSize.h"
 #include "ui/PluginEditor.h"
+#include "ui/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -459,6 +460,10 @@ bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
             else
                 panel.mouseMove(e);
         };
+        if (auto* spot = dynamic_cast<karun::ui::HotSpot*>(control))
+            spot->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f,
+                                              0.0f, 0.0f, 0.0f, 0.0f, spot, spot, juce::Time::getCurrentTime(), centre,
+                                              juce::Time::getCurrentTime(), 0, false));
         pointAt(centre.translated(-1.0f, 0.0f), true);
         pointAt(centre, false);
         juce::Thread::sleep(static_cast<int>(KarunPanel::kHintDelayMs) + 20);
