@@ -97,7 +97,8 @@ juce::String EditHistory::loadName(const CaptionState& caption) const
         return "load " + juce::String(caption.unstoredName);
     const bool user = caption.current >= kNumFactoryPresets;
     const auto& name = user ? caption.entry.name : library.get(caption.current).name;
-    return "load " + juce::String(caption.current % kNumFactoryPresets + 1).paddedLeft('0', 3) + " " + juce::String(name);
+    return "load " + juce::String(caption.current % kNumFactoryPresets + 1).paddedLeft('0', 3) + " " +
+           juce::String(name);
 }
 
 void EditHistory::closeEdit()

@@ -161,7 +161,7 @@ public:
     void paint(juce::Graphics& g) override;
 
     std::function<void()> onClick;
-    std::function<void(int)> onWheel; // +1 for a notch towards the user, -1 away
+    std::function<void(int)> onWheel;  // +1 for a notch towards the user, -1 away
     std::function<void(bool)> onHover; // true when the mouse enters, false when it leaves
     bool pressed = false;
     bool hover = false;

@@ -461,8 +461,8 @@ bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
                 panel.mouseMove(e);
         };
         if (auto* spot = dynamic_cast<karun::ui::HotSpot*>(control))
-            spot->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f,
-                                              0.0f, 0.0f, 0.0f, 0.0f, spot, spot, juce::Time::getCurrentTime(), centre,
+            spot->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
+                                              0.0f, 0.0f, 0.0f, spot, spot, juce::Time::getCurrentTime(), centre,
                                               juce::Time::getCurrentTime(), 0, false));
         pointAt(centre.translated(-1.0f, 0.0f), true);
         pointAt(centre, false);
