@@ -145,6 +145,27 @@ void EditHistory::recordLoad(const std::function<void()>& load)
     push(std::move(step));
 }
 
+void EditHistory::recordChange(const juce::String& name, const std::function<void()>& change,
+                               std::function<void(bool forward)> beside)
+{
+    closeEdit();
+    Step step;
+    const auto before = currentValues();
+    step.captionBefore = library.captionState();
+    {
+        const Ignore ignore(*this);
+        change();
+    }
+    const auto after = currentValues();
+    step.captionAfter = library.captionState();
+    for (std::size_t row = 0; row < params.size(); ++row)
+        if (!juce::exactlyEqual(before[row], after[row]))
+            step.changes.push_back({ row, before[row], after[row] });
+    step.beside = std::move(beside);
+    step.name = name;
+    push(std::move(step));
+}
+
 void EditHistory::recordMapping(const ControllerMap& before, const ControllerMap& after)
 {
     closeEdit();
@@ -160,6 +181,8 @@ void EditHistory::recordMapping(const ControllerMap& before, const ControllerMap
 void EditHistory::replay(const Step& step, bool forward)
 {
     const Ignore ignore(*this);
+    if (step.beside)
+        step.beside(forward);
     if (const auto& map = forward ? step.mapAfter : step.mapBefore; map.has_value() && replayMap)
         replayMap(*map);
     for (const auto& change : step.changes)

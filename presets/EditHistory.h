@@ -57,6 +57,11 @@ public:
 
     // Runs `load`, which chooses a preset, as one step restoring every value and the caption.
     void recordLoad(const std::function<void()>& load);
+    // As recordLoad, for a change that also moves what lies beside the sound (the A/B slots): `name` is the
+    // step's, and `beside` runs first whenever the step is undone (false) or redone (true). A step even
+    // where no value and no caption moved.
+    void recordChange(const juce::String& name, const std::function<void()>& change,
+                      std::function<void(bool forward)> beside);
 
     // A change of the MIDI controller map, as one step; undo and redo hand the map to `replayMap`.
     void recordMapping(const ControllerMap& before, const ControllerMap& after);
@@ -91,6 +96,7 @@ private:
         std::optional<CaptionState> captionAfter;
         std::optional<ControllerMap> mapBefore; // mapping changes only
         std::optional<ControllerMap> mapAfter;
+        std::function<void(bool)> beside;
         juce::String name;
     };
 

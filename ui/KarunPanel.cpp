@@ -393,15 +393,47 @@ void KarunPanel::makeHotSpots()
                 refreshCaption();
                 refreshHistoryButtons();
             };
+            buttonHints[&spot] = [this, redo] { return historyHint(redo); };
+        }
+        else if (name == "slot_a" || name == "slot_b")
+        {
+            const int slot = name == "slot_b" ? SoundCompare::kSlotB : SoundCompare::kSlotA;
+            slotHotSpots[static_cast<size_t>(slot)] = &spot;
+            spot.setTitle("Sound " + SoundCompare::slotName(slot));
+            spot.onClick = [this, slot]
+            {
+                processor.compare.switchTo(slot);
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            buttonHints[&spot] = [this, slot]
+            {
+                return processor.compare.activeSlot() == slot ? "Sound " + SoundCompare::slotName(slot) + " plays"
+                                                              : "Switch to sound " + SoundCompare::slotName(slot);
+            };
+        }
+        else if (name == "copy_ab" || name == "copy_ba")
+        {
+            const int from = name == "copy_ab" ? SoundCompare::kSlotA : SoundCompare::kSlotB;
+            const auto text = "Copy " + SoundCompare::slotName(from) + " to " + SoundCompare::slotName(1 - from);
+            spot.setTitle(text);
+            spot.onClick = [this, from]
+            {
+                processor.compare.copy(from, 1 - from);
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            buttonHints[&spot] = [text] { return text; };
+        }
+        if (buttonHints.count(&spot) != 0)
             spot.onHover = [this, &spot](bool entering)
             {
-                historyHintOwner = entering ? &spot : nullptr;
+                buttonHintOwner = entering ? &spot : nullptr;
                 if (entering)
                     refreshHistoryButtons();
                 else if (popupOwner == nullptr)
                     valuePopup.setVisible(false);
             };
-        }
     }
     refreshHistoryButtons();
 }
@@ -422,19 +454,22 @@ void KarunPanel::refreshHistoryButtons()
     const auto& history = processor.presets.history();
     undoHotSpot->setDimmed(!history.canUndo());
     redoHotSpot->setDimmed(!history.canRedo());
-    for (auto* spot : { undoHotSpot, redoHotSpot })
-        spot->setDescription(historyHint(spot == redoHotSpot));
-    // A control's read-out has the popup; the button's hint takes it only while no control does.
-    if (historyHintOwner == nullptr || popupOwner != nullptr)
+    for (size_t slot = 0; slot < slotHotSpots.size(); ++slot)
+        if (auto* spot = slotHotSpots[slot])
+            spot->setLit(processor.compare.activeSlot() == static_cast<int>(slot));
+    for (const auto& [spot, hint] : buttonHints)
+        spot->setDescription(hint());
+    // A control's read-out has the popup; a button's hint takes it only while no control does.
+    if (buttonHintOwner == nullptr || popupOwner != nullptr)
         return;
-    const auto text = historyHint(historyHintOwner == redoHotSpot);
+    const auto text = buttonHints[buttonHintOwner]();
     if (valuePopup.isVisible() && valuePopup.nameText == text)
         return;
     valuePopup.nameText = text;
     valuePopup.valueText.clear();
     valuePopup.hintText.clear();
-    // Below the button: above it lies the panel's edge.
-    const auto spot = historyHintOwner->getBounds();
+    // Below the button: the undo and redo buttons have the panel's edge above them.
+    const auto spot = buttonHintOwner->getBounds();
     valuePopup.setBounds(
         aboveControl(spot, kHintPopupWidth, kHistoryHintHeight).withY(spot.getBottom() + kPopupMargin));
     valuePopup.setVisible(true);

@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -69,7 +70,8 @@ public:
 
     // What the undo or redo button says it would do: "Undo: L1 Tune", "Nothing to redo".
     juce::String historyHint(bool redo) const;
-    // Dims the undo and redo buttons that have nothing to do and keeps a shown hint current.
+    // Dims the undo and redo buttons that have nothing to do, lights the A/B slot in use and keeps a shown
+    // button hint current.
     void refreshHistoryButtons();
 
     // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
@@ -152,7 +154,9 @@ private:
     karun::ui::HotSpot* loadHotSpot = nullptr;
     karun::ui::HotSpot* undoHotSpot = nullptr;
     karun::ui::HotSpot* redoHotSpot = nullptr;
-    karun::ui::HotSpot* historyHintOwner = nullptr; // the undo or redo button whose hint shows
+    std::array<karun::ui::HotSpot*, 2> slotHotSpots {}; // A, B
+    karun::ui::HotSpot* buttonHintOwner = nullptr;      // the button whose hint shows
+    std::map<karun::ui::HotSpot*, std::function<juce::String()>> buttonHints;
 
     karun::ui::ValuePopup valuePopup;
     juce::Component* popupOwner = nullptr;

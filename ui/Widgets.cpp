@@ -33,6 +33,9 @@ constexpr float kLedThreshold = 0.015f;
 constexpr float kHotSpotCorner = 3.0f;
 const juce::Colour hotSpotPressed { 0x40000000 };
 const juce::Colour hotSpotHover { 0x0affffff };
+constexpr float kHotSpotLitAlpha = 0.3f; // the lit face lets its printed letter show through
+constexpr float kHotSpotLitInset = 1.5f;
+constexpr float kHotSpotLitRim = 1.0f;
 const juce::Colour hotSpotDimmed { 0xa0080a0e }; // the dark face shows through, the arrow fades
 
 constexpr float kGlowDimBrightness = 0.55f;
@@ -510,8 +513,24 @@ void HotSpot::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDeta
     onWheel(wheel.deltaY < 0.0f ? 1 : -1);
 }
 
+void HotSpot::setLit(bool shouldBeLit)
+{
+    if (lit == shouldBeLit)
+        return;
+    lit = shouldBeLit;
+    repaint();
+}
+
 void HotSpot::paint(juce::Graphics& g)
 {
+    if (lit)
+    {
+        const auto face = getLocalBounds().toFloat().reduced(kHotSpotLitInset);
+        g.setColour(accentColour.withAlpha(kHotSpotLitAlpha));
+        g.fillRoundedRectangle(face, kHotSpotCorner);
+        g.setColour(accentColour);
+        g.drawRoundedRectangle(face, kHotSpotCorner, kHotSpotLitRim);
+    }
     if (dimmed)
     {
         g.setColour(hotSpotDimmed);

@@ -168,9 +168,13 @@ public:
     // Drawn darker, and deaf to clicks, while what it does cannot be done (nothing to undo).
     void setDimmed(bool shouldBeDimmed);
     bool isDimmed() const { return dimmed; }
+    // Glows in the accent colour while what it stands for is in use (the A/B slot that plays).
+    void setLit(bool shouldBeLit);
+    bool isLit() const { return lit; }
 
 private:
     bool dimmed = false;
+    bool lit = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HotSpot)
 };

@@ -127,6 +127,11 @@ void drawPresetSection(juce::Graphics& g)
     drawPresetArrow(g, "next", false);
     drawHistoryButton(g, "undo", true);
     drawHistoryButton(g, "redo", false);
+    // The A/B compare beside the velocity knobs: the two slots, then the copies each way.
+    drawPresetButton(g, "slot_a", "A", false);
+    drawPresetButton(g, "slot_b", "B", false);
+    drawPresetButton(g, "copy_ab", "A > B", false);
+    drawPresetButton(g, "copy_ba", "B > A", false);
 }
 
 } // namespace karun::artwork
