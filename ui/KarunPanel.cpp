@@ -713,7 +713,11 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
 
     menu.addSectionHeader(parameter->getName(kPopupNameChars).toUpperCase());
     menu.addItem("Value: " + valueTextOf(paramId), false, false, nullptr);
-    menu.addItem("Range: " + parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0), false, false, nullptr);
+    // Switches and choices name their ends; numbers share one format.
+    const auto rangeText = row->kind == ParamKind::Float
+                               ? juce::String::fromUTF8(formatRangeText(*row).c_str())
+                               : parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0);
+    menu.addItem("Range: " + rangeText, false, false, nullptr);
     menu.addItem("Default: " + parameter->getText(parameter->getDefaultValue(), 0), false, false, nullptr);
     menu.addItem("Reset to default", true, false,
                  [self, paramId, defaultPlain]

@@ -180,7 +180,7 @@ void KickExporter::showExportDialog()
     for (size_t i = 0; i < kExportRates.size(); ++i)
     {
         const double khz = kExportRates[i] / 1000.0;
-        rates.add(juce::String(khz, juce::exactlyEqual(khz, std::floor(khz)) ? 0 : 1) + " KHZ");
+        rates.add(juce::String(khz, juce::exactlyEqual(khz, std::floor(khz)) ? 0 : 1) + " kHz");
         if (juce::approximatelyEqual(kExportRates[i], dragSampleRate(processor)))
             rateIndex = static_cast<int>(i);
     }

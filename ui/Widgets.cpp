@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace karun::ui
 {
@@ -613,9 +614,69 @@ void ValuePopup::paint(juce::Graphics& g)
                               .withTrimmedBottom(kPopupHintMargin * 0.5f);
     g.setColour(accentColour.withAlpha(kPopupRuleAlpha));
     g.drawHorizontalLine(juce::roundToInt(hintArea.getY()), hintArea.getX(), hintArea.getRight());
-    g.setFont(mediumFont(kPopupHintFont));
+    const auto font = mediumFont(kPopupHintFont);
+    g.setFont(font);
     g.setColour(popupNameColour);
-    g.drawFittedText(hintText, hintArea.toNearestInt(), juce::Justification::centred, kPopupHintLines, 1.0f);
+    const auto lines = hintLayout();
+    const float lineHeight = font.getHeight();
+    auto line = hintArea.withSizeKeepingCentre(hintArea.getWidth(), lineHeight * static_cast<float>(lines.size()))
+                    .withHeight(lineHeight);
+    for (const auto& text : lines)
+    {
+        g.drawText(text, line, juce::Justification::centred, true);
+        line.translate(0.0f, lineHeight);
+    }
+}
+
+juce::StringArray ValuePopup::hintLayout() const
+{
+    const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
+    auto lines = hintLines(hintText, mediumFont(kPopupHintFont), w - 2.0f * kPopupHintMargin);
+    while (lines.size() > kPopupHintLines)
+        lines.remove(lines.size() - 1);
+    return lines;
+}
+
+juce::StringArray hintLines(const juce::String& text, const juce::Font& font, float width)
+{
+    const auto widthOf = [&font](const juce::String& t) { return juce::GlyphArrangement::getStringWidth(font, t); };
+    juce::StringArray out;
+    for (const auto& paragraph : juce::StringArray::fromLines(text))
+    {
+        const auto words = juce::StringArray::fromTokens(paragraph, " ", "");
+        std::vector<juce::StringArray> lines;
+        for (const auto& word : words)
+        {
+            if (word.isEmpty())
+                continue;
+            if (!lines.empty())
+            {
+                auto candidate = lines.back();
+                candidate.add(word);
+                if (widthOf(candidate.joinIntoString(" ")) <= width)
+                {
+                    lines.back() = candidate;
+                    continue;
+                }
+            }
+            lines.push_back(juce::StringArray(word));
+        }
+        // A lone last word takes the last word of the line before, when both still fit.
+        if (lines.size() >= 2 && lines.back().size() == 1 && lines[lines.size() - 2].size() >= 2)
+        {
+            auto& before = lines[lines.size() - 2];
+            juce::StringArray last(before[before.size() - 1]);
+            last.add(lines.back()[0]);
+            if (widthOf(last.joinIntoString(" ")) <= width)
+            {
+                before.remove(before.size() - 1);
+                lines.back() = last;
+            }
+        }
+        for (const auto& l : lines)
+            out.add(l.joinIntoString(" "));
+    }
+    return out;
 }
 
 ValueEntry::ValueEntry()

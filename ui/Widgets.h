@@ -195,12 +195,18 @@ private:
 };
 
 // Two-line read-out (parameter name, value) shown while a knob is touched.
+// The lines `text` wraps into at `width` in `font`, paragraph by paragraph ('\n'), words kept whole; no
+// paragraph of several words ends on a line of one word, which the line before gives a word to.
+juce::StringArray hintLines(const juce::String& text, const juce::Font& font, float width);
+
 class ValuePopup : public juce::Component
 {
 public:
     ValuePopup();
 
     void paint(juce::Graphics& g) override;
+    // The hint as paint lays it out.
+    juce::StringArray hintLayout() const;
 
     juce::String nameText;
     juce::String valueText;

@@ -237,7 +237,7 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     auto* rate = dialog->getComboBoxComponent("rate");
     ASSERT_NE(format, nullptr);
     ASSERT_NE(rate, nullptr);
-    EXPECT_EQ(rate->getText(), "48 KHZ") << "the rate a drag would use";
+    EXPECT_EQ(rate->getText(), "48 kHz") << "the rate a drag would use";
     format->setSelectedItemIndex(1, juce::sendNotificationSync);
     rate->setSelectedItemIndex(2, juce::sendNotificationSync);
     dialog->getButton("EXPORT")->onClick();
