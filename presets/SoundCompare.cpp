@@ -17,7 +17,20 @@ SoundCompare::SoundCompare(PresetLibrary& presetLibrary, juce::AudioProcessorVal
 void SoundCompare::reset()
 {
     active = kSlotA;
-    other = capture();
+    setWaiting(capture());
+}
+
+SoundCompare::Sound SoundCompare::waiting() const
+{
+    const std::lock_guard<std::mutex> lock(guard);
+    return other;
+}
+
+void SoundCompare::setWaiting(Sound sound)
+{
+    sound.values.resize(params.size(), 0.0f);
+    const std::lock_guard<std::mutex> lock(guard);
+    other = std::move(sound);
 }
 
 SoundCompare::Sound SoundCompare::capture() const
@@ -50,14 +63,14 @@ void SoundCompare::switchTo(int slot)
     // Undone or redone, the sound that plays by then goes back beside it: the history sets the values.
     const auto swapAside = [this](bool)
     {
-        other = capture();
-        active = 1 - active;
+        setWaiting(capture());
+        active = 1 - active.load();
     };
     library.history().recordChange(
         "switch to " + slotName(slot),
         [this, &swapAside]
         {
-            const auto waitingSound = other;
+            const auto waitingSound = waiting();
             swapAside(true);
             play(waitingSound);
         },
@@ -72,21 +85,20 @@ void SoundCompare::copy(int from, int to)
     if (to == active)
     {
         // The waiting sound plays in the slot in use too; the history sets values and caption back.
-        const auto source = other;
+        const auto source = waiting();
         library.history().recordChange(name, [this, &source] { play(source); }, {});
         return;
     }
-    const auto before = other;
+    const auto before = waiting();
     const auto after = capture();
     library.history().recordChange(
-        name, [this, &after] { other = after; },
-        [this, before, after](bool forward) { other = forward ? after : before; });
+        name, [this, &after] { setWaiting(after); },
+        [this, before, after](bool forward) { setWaiting(forward ? after : before); });
 }
 
 void SoundCompare::restore(int slotInUse, Sound waitingSound)
 {
     active = slotInUse == kSlotB ? kSlotB : kSlotA;
-    other = std::move(waitingSound);
-    other.values.resize(params.size(), 0.0f);
+    setWaiting(std::move(waitingSound));
 }
 } // namespace karun

@@ -4,6 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <mutex>
 #include <vector>
 
 namespace karun
@@ -11,7 +13,8 @@ namespace karun
 class PresetLibrary;
 
 // Two sounds per instance, A and B, for comparing: the tree plays the one in use, the other waits here
-// with the caption it had. Switching and copying are steps of the editor's history. Message thread only.
+// with the caption it had. Switching and copying are steps of the editor's history, on the message
+// thread; the state calls, which a host may make on another thread, take the waiting sound under a lock.
 class SoundCompare
 {
 public:
@@ -20,7 +23,7 @@ public:
 
     SoundCompare(PresetLibrary& library, juce::AudioProcessorValueTreeState& tree);
 
-    int activeSlot() const { return active; }
+    int activeSlot() const { return active.load(); }
     static juce::String slotName(int slot) { return slot == kSlotB ? "B" : "A"; }
 
     // The slot not in use becomes the sound that plays now, and A is in use: a new instance, and a state
@@ -37,17 +40,19 @@ public:
         std::vector<float> values;
         CaptionState caption;
     };
-    const Sound& waiting() const { return other; }
+    Sound waiting() const;
     // A restored state: which slot plays, and what waits in the other (values by table row).
     void restore(int slotInUse, Sound waitingSound);
 
 private:
     Sound capture() const;
     void play(const Sound& sound);
+    void setWaiting(Sound sound);
 
     PresetLibrary& library;
     std::vector<juce::RangedAudioParameter*> params; // by table row; nullptr where the tree lacks one
-    int active = kSlotA;
+    std::atomic<int> active { kSlotA };
+    mutable std::mutex guard; // over `other`
     Sound other;
 };
 } // namespace karun

@@ -118,7 +118,7 @@ bool sameSound(const SoundCompare::Sound& a, const SoundCompare::Sound& b)
 
 juce::ValueTree KarunAudioProcessor::waitingSoundTree() const
 {
-    const auto& waiting = compare.waiting();
+    const auto waiting = compare.waiting();
     SoundCompare::Sound playing;
     for (const auto* param : tableParams)
         playing.values.push_back(param != nullptr ? param->getValue() : 0.0f);
@@ -164,12 +164,8 @@ void KarunAudioProcessor::restoreWaitingSound(const juce::ValueTree& tree)
         }
         waiting.values.push_back(value);
     }
-    // The caption it names, taken as the library would restore it, then the playing one's put back.
-    const auto playing = presets.captionState();
-    presets.restoreCurrent(readIntSafely(tree.getProperty(kPresetIndex, 0).toString()),
-                           tree.getProperty(kUnstoredName).toString());
-    waiting.caption = presets.captionState();
-    presets.restoreCaption(playing);
+    waiting.caption = presets.restoredCaption(readIntSafely(tree.getProperty(kPresetIndex, 0).toString()),
+                                              tree.getProperty(kUnstoredName).toString(), waiting.values);
     const bool waitingIsA = tree.getProperty(kCompareSlot).toString() == SoundCompare::slotName(SoundCompare::kSlotA);
     compare.restore(waitingIsA ? SoundCompare::kSlotB : SoundCompare::kSlotA, std::move(waiting));
 }
