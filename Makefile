@@ -45,14 +45,9 @@ artwork: configure
 	@cmake --build $(BUILD) --target karun-artwork
 	@$(BUILD)/tools/karun-artwork_artefacts/Release/karun-artwork resources
 
-# Renders the editor into docs/screenshot.png (and, with the limiter's soft clip off so both gain-reduction
-# bars move, into docs/panel-gain-reduction.png), and its dialogs into docs/dialog-*.png, for the README
-# (commit the result).
+# Renders every picture the README shows into docs/, as scripts/pictures.txt lists them (commit the result).
 screenshot: build
-	@mkdir -p docs
-	@bash scripts/screenshot.sh $(BUILD) docs/screenshot.png
-	@SNAPSHOT_ARGS="--trigger --set lm_softclip=0" bash scripts/screenshot.sh $(BUILD) docs/panel-gain-reduction.png
-	@bash scripts/dialog-screenshots.sh $(BUILD) docs
+	@bash scripts/pictures.sh $(BUILD) docs
 
 clean:
 	rm -rf $(BUILD) $(BUILD).configure.log

@@ -94,6 +94,82 @@ std::string formatParamText(const ParamSpec& paramRow, float v)
 
 namespace
 {
+// Where the decimals of a text's first number lie: [begin, end); begin == end when it has none.
+struct Decimals
+{
+    std::size_t begin = std::string::npos;
+    std::size_t end = std::string::npos;
+    std::size_t count() const { return begin == std::string::npos ? 0 : end - begin; }
+};
+
+Decimals decimalsOf(const std::string& text)
+{
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    std::size_t i = 0;
+    while (i < text.size() && !isDigit(text[i]))
+        ++i;
+    while (i < text.size() && isDigit(text[i]))
+        ++i;
+    if (i + 1 >= text.size() || text[i] != '.' || !isDigit(text[i + 1]))
+        return {};
+    Decimals d;
+    d.begin = i + 1;
+    d.end = d.begin;
+    while (d.end < text.size() && isDigit(text[d.end]))
+        ++d.end;
+    return d;
+}
+
+// The text with its first number's decimals cut to `keep` where they are zeros, or padded with zeros.
+std::string withDecimals(std::string text, std::size_t keep)
+{
+    const auto d = decimalsOf(text);
+    if (d.count() == 0)
+    {
+        if (keep == 0)
+            return text;
+        std::size_t i = 0;
+        while (i < text.size() && !(text[i] >= '0' && text[i] <= '9'))
+            ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == 0 || !(text[i - 1] >= '0' && text[i - 1] <= '9'))
+            return text; // no number at all ("OFF", "TUBE")
+        return text.insert(i, "." + std::string(keep, '0'));
+    }
+    if (keep >= d.count())
+        return text.insert(d.end, std::string(keep - d.count(), '0'));
+    // Dropping the dot too when nothing is kept.
+    return text.erase(keep == 0 ? d.begin - 1 : d.begin + keep, d.count() - keep + (keep == 0 ? 1 : 0));
+}
+
+std::size_t significantDecimals(const std::string& text)
+{
+    const auto d = decimalsOf(text);
+    std::size_t n = d.count();
+    while (n > 0 && text[d.begin + n - 1] == '0')
+        --n;
+    return n;
+}
+} // namespace
+
+std::string formatRangeText(const ParamSpec& paramRow)
+{
+    auto low = formatParamText(paramRow, paramRow.min);
+    auto high = formatParamText(paramRow, paramRow.max);
+    const auto lowDecimals = decimalsOf(low).count();
+    const auto highDecimals = decimalsOf(high).count();
+    if (lowDecimals != highDecimals && (lowDecimals > 0 || highDecimals > 0))
+    {
+        const auto keep = std::max(significantDecimals(low), significantDecimals(high));
+        low = withDecimals(low, keep);
+        high = withDecimals(high, keep);
+    }
+    return low + " to " + high;
+}
+
+namespace
+{
 std::string lowerAscii(std::string_view text)
 {
     std::string out(text);

@@ -11,6 +11,10 @@ namespace karun
 // Text the host shows for a value of a parameter table row, in UTF-8.
 std::string formatParamText(const ParamSpec& paramRow, float value);
 
+// The row's range as the editor's menus give it, "4 ms to 150 ms": both ends with the same number of
+// decimals, trailing zeros dropped where the two ends would otherwise differ ("2.0 ms" beside "60 ms").
+std::string formatRangeText(const ParamSpec& paramRow);
+
 // What typed text means for a row: its value clamped to the row's range, or why it means nothing.
 struct ParsedParamText
 {

@@ -76,8 +76,29 @@ void EditHistory::finishEdit()
     edit.clear();
     openGestures = 0;
     // A click that moved nothing is no step.
-    if (!step.changes.empty())
-        push(std::move(step));
+    if (step.changes.empty())
+        return;
+    step.name = editName(step.changes);
+    push(std::move(step));
+}
+
+juce::String EditHistory::editName(const std::vector<Change>& changes) const
+{
+    constexpr int kNameChars = 64;
+    auto name = params[changes.front().row]->getName(kNameChars);
+    if (changes.size() > 1)
+        name << " and " << static_cast<int>(changes.size() - 1) << " more";
+    return name;
+}
+
+juce::String EditHistory::loadName(const CaptionState& caption) const
+{
+    if (caption.unstored)
+        return "load " + juce::String(caption.unstoredName);
+    const bool user = caption.current >= kNumFactoryPresets;
+    const auto& name = user ? caption.entry.name : library.get(caption.current).name;
+    return "load " + juce::String(caption.current % kNumFactoryPresets + 1).paddedLeft('0', 3) + " " +
+           juce::String(name);
 }
 
 void EditHistory::closeEdit()
@@ -120,6 +141,28 @@ void EditHistory::recordLoad(const std::function<void()>& load)
             step.changes.push_back({ row, before[row], after[row] });
     if (step.changes.empty() && step.captionBefore->sameCaption(*step.captionAfter))
         return;
+    step.name = loadName(*step.captionAfter);
+    push(std::move(step));
+}
+
+void EditHistory::recordChange(const juce::String& name, const std::function<void()>& change,
+                               std::function<void(bool forward)> beside)
+{
+    closeEdit();
+    Step step;
+    const auto before = currentValues();
+    step.captionBefore = library.captionState();
+    {
+        const Ignore ignore(*this);
+        change();
+    }
+    const auto after = currentValues();
+    step.captionAfter = library.captionState();
+    for (std::size_t row = 0; row < params.size(); ++row)
+        if (!juce::exactlyEqual(before[row], after[row]))
+            step.changes.push_back({ row, before[row], after[row] });
+    step.beside = std::move(beside);
+    step.name = name;
     push(std::move(step));
 }
 
@@ -131,12 +174,15 @@ void EditHistory::recordMapping(const ControllerMap& before, const ControllerMap
     Step step;
     step.mapBefore = before;
     step.mapAfter = after;
+    step.name = "MIDI mapping";
     push(std::move(step));
 }
 
 void EditHistory::replay(const Step& step, bool forward)
 {
     const Ignore ignore(*this);
+    if (step.beside)
+        step.beside(forward);
     if (const auto& map = forward ? step.mapAfter : step.mapBefore; map.has_value() && replayMap)
         replayMap(*map);
     for (const auto& change : step.changes)

@@ -41,6 +41,11 @@ public:
     bool canRedo() const { return !redoSteps.empty(); }
     std::size_t undoCount() const { return undoSteps.size(); }
 
+    // What the next undo or redo would do, for the editor's buttons: the parameter's name ("L1 Tune"), the
+    // preset a load chose ("load 014 SHOCK THERAPY") or "MIDI mapping"; empty when there is none.
+    juce::String undoName() const { return undoSteps.empty() ? juce::String() : undoSteps.back().name; }
+    juce::String redoName() const { return redoSteps.empty() ? juce::String() : redoSteps.back().name; }
+
     // Sets the step's parameters back (or forth), each with a gesture of its own so that hosts record it,
     // and for a preset load the caption too. An unfinished edit is closed first.
     void undo();
@@ -52,6 +57,11 @@ public:
 
     // Runs `load`, which chooses a preset, as one step restoring every value and the caption.
     void recordLoad(const std::function<void()>& load);
+    // As recordLoad, for a change that also moves what lies beside the sound (the A/B slots): `name` is the
+    // step's, and `beside` runs first whenever the step is undone (false) or redone (true). A step even
+    // where no value and no caption moved.
+    void recordChange(const juce::String& name, const std::function<void()>& change,
+                      std::function<void(bool forward)> beside);
 
     // A change of the MIDI controller map, as one step; undo and redo hand the map to `replayMap`.
     void recordMapping(const ControllerMap& before, const ControllerMap& after);
@@ -86,6 +96,8 @@ private:
         std::optional<CaptionState> captionAfter;
         std::optional<ControllerMap> mapBefore; // mapping changes only
         std::optional<ControllerMap> mapAfter;
+        std::function<void(bool)> beside;
+        juce::String name;
     };
 
     // A gesture of the edit in progress.
@@ -100,6 +112,8 @@ private:
     void parameterGestureChanged(int parameterIndex, bool gestureIsStarting) override;
 
     void finishEdit();
+    juce::String editName(const std::vector<Change>& changes) const;
+    juce::String loadName(const CaptionState& caption) const;
     void push(Step step);
     void replay(const Step& step, bool forward);
     std::vector<float> currentValues() const;

@@ -426,6 +426,39 @@ void PresetLibrary::restoreCurrent(int index, const juce::String& unstoredSoundN
     unstored = true;
 }
 
+CaptionState PresetLibrary::restoredCaption(int index, const juce::String& unstoredSoundName,
+                                            const std::vector<float>& soundValues) const
+{
+    CaptionState state;
+    state.current = juce::jlimit(0, kNumPrograms - 1, index);
+    const auto name =
+        unstoredSoundName.toUpperCase().retainCharacters(kNameCharacters).trim().substring(0, kMaxPresetNameLength);
+    state.unstored = name.isNotEmpty();
+    state.unstoredName = name.toStdString();
+    if (state.current >= kFirstUserIndex && !state.unstored)
+        state.entry = get(state.current);
+    // As nameEntry and nameLiveValues take them.
+    const Preset& entry = get(state.current);
+    const auto& table = paramSpecs();
+    for (std::size_t row = 0; row < table.size(); ++row)
+    {
+        const auto* param = tableParams[row];
+        float value = 0.0f;
+        if (param != nullptr && state.unstored && row < soundValues.size())
+        {
+            value = param->convertFrom0to1(soundValues[row]);
+        }
+        else if (param != nullptr)
+        {
+            const auto found = entry.values.find(table[row].id);
+            const float target = found != entry.values.end() ? found->second : table[row].def;
+            value = param->convertFrom0to1(param->convertTo0to1(target));
+        }
+        state.namedValues.push_back(value);
+    }
+    return state;
+}
+
 CaptionState PresetLibrary::captionState() const
 {
     CaptionState state;

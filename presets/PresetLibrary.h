@@ -94,6 +94,10 @@ public:
     void restoreCurrent(int index, const juce::String& unstoredSoundName = {});
 
     CaptionState captionState() const;
+    // The caption restoreCurrent would give a sound with these normalised values (by table row), without
+    // making it current: for a sound that waits beside the one that plays.
+    CaptionState restoredCaption(int index, const juce::String& unstoredSoundName,
+                                 const std::vector<float>& soundValues) const;
     // Back to a caption taken earlier. Where the slot it names no longer holds what it held then, the
     // caption keeps that preset's name as not stored, as after a deletion or a replacing import.
     void restoreCaption(const CaptionState& state);

@@ -15,7 +15,8 @@ constexpr double kMaxTimelineSamples = 4.0e18; // a position in seconds beyond t
 
 KarunAudioProcessor::KarunAudioProcessor()
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
-      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts), midiLearn(apvts, presets.history())
+      apvts(*this, nullptr, "PARAMETERS", createParameterLayout()), presets(apvts), midiLearn(apvts, presets.history()),
+      compare(presets, apvts)
 {
     for (size_t row = 0; row < rawParams.size(); ++row)
     {
@@ -25,6 +26,7 @@ KarunAudioProcessor::KarunAudioProcessor()
     engine.meters = &meters;
     engine.idleMode = KickEngine::IdleMode::Skip;
     presets.apply(0);
+    compare.reset();
 }
 
 const juce::String KarunAudioProcessor::getName() const

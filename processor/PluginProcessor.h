@@ -4,6 +4,7 @@
 #include "engine/KickEngine.h"
 #include "model/ParamTable.h"
 #include "presets/PresetLibrary.h"
+#include "presets/SoundCompare.h"
 #include "processor/MidiLearn.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -69,6 +70,8 @@ public:
     PresetLibrary presets;
     // After the library, whose history holds its steps.
     MidiLearn midiLearn;
+    // The A and B sounds; after the library, whose history holds its steps.
+    SoundCompare compare;
     EngineMeters meters;
     std::atomic<bool> triggerPending { false };
     // MIDI that processBlock reads beside the host's buffer, timed in the same block: the standalone
@@ -81,6 +84,10 @@ public:
 
 private:
     void followHostTimeline();
+    // The A/B sound not in use, for the state; invalid while it is the sound in use, with A in use.
+    juce::ValueTree waitingSoundTree() const;
+    // From the state's element; an invalid tree (an older state) makes B the restored sound.
+    void restoreWaitingSound(const juce::ValueTree& tree);
     // The block's record: the tree's values, and a controller's value that has not reached its parameter yet.
     EngineParams blockParams() const;
     // Whether every parameter still holds the value the last state restore left.

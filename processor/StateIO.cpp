@@ -19,6 +19,10 @@ const juce::Identifier kEditorWidth { "editorWidth" };
 const juce::Identifier kUnstoredName { "unstoredName" };
 // Absent in states saved before MIDI learn, and where nothing is mapped; loaders that predate it ignore it.
 const juce::Identifier kMidiMap { "midiMap" };
+// The A/B sound not in use; absent while it equals the one in use, and in states saved before A/B.
+// Loaders that predate it ignore it (it has no "id") and play the sound in use.
+const juce::Identifier kCompareTag { "CompareSound" };
+const juce::Identifier kCompareSlot { "slot" }; // the waiting sound's slot, "A" or "B"
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -106,7 +110,65 @@ std::vector<std::optional<float>> prepareRestoredTree(juce::ValueTree& tree,
     }
     return targets;
 }
+bool sameSound(const SoundCompare::Sound& a, const SoundCompare::Sound& b)
+{
+    return a.values == b.values && a.caption.sameCaption(b.caption);
+}
 } // namespace
+
+juce::ValueTree KarunAudioProcessor::waitingSoundTree() const
+{
+    const auto waiting = compare.waiting();
+    SoundCompare::Sound playing;
+    for (const auto* param : tableParams)
+        playing.values.push_back(param != nullptr ? param->getValue() : 0.0f);
+    playing.caption = presets.captionState();
+    if (compare.activeSlot() == SoundCompare::kSlotA && sameSound(waiting, playing))
+        return {};
+    juce::ValueTree tree(kCompareTag);
+    tree.setProperty(kCompareSlot, SoundCompare::slotName(1 - compare.activeSlot()), nullptr);
+    tree.setProperty(kPresetIndex, waiting.caption.current, nullptr);
+    if (waiting.caption.unstored)
+        tree.setProperty(kUnstoredName, juce::String(waiting.caption.unstoredName), nullptr);
+    for (size_t row = 0; row < tableParams.size() && row < waiting.values.size(); ++row)
+        if (const auto* param = tableParams[row])
+        {
+            juce::ValueTree entry(kParamTag);
+            entry.setProperty(kIdProperty, juce::String(paramSpecs()[row].id), nullptr);
+            entry.setProperty(kValue, static_cast<double>(param->convertFrom0to1(waiting.values[row])), nullptr);
+            tree.appendChild(entry, nullptr);
+        }
+    return tree;
+}
+
+void KarunAudioProcessor::restoreWaitingSound(const juce::ValueTree& tree)
+{
+    if (!tree.isValid())
+    {
+        compare.reset();
+        return;
+    }
+    SoundCompare::Sound waiting;
+    for (size_t row = 0; row < tableParams.size(); ++row)
+    {
+        const auto* param = tableParams[row];
+        float value = param != nullptr ? param->getValue() : 0.0f;
+        const auto entry = tree.getChildWithProperty(kIdProperty, juce::String(paramSpecs()[row].id));
+        if (param != nullptr && entry.isValid())
+        {
+            const double plain = readDoubleSafely(entry.getProperty(kValue).toString());
+            const auto& spec = paramSpecs()[row];
+            if (std::isfinite(plain))
+                value = param->convertTo0to1(static_cast<float>(
+                    juce::jlimit(static_cast<double>(spec.min), static_cast<double>(spec.max), plain)));
+        }
+        waiting.values.push_back(value);
+    }
+    waiting.caption = presets.restoredCaption(readIntSafely(tree.getProperty(kPresetIndex, 0).toString()),
+                                              tree.getProperty(kUnstoredName).toString(), waiting.values);
+    const bool waitingIsA = tree.getProperty(kCompareSlot).toString() == SoundCompare::slotName(SoundCompare::kSlotA);
+    compare.restore(waitingIsA ? SoundCompare::kSlotB : SoundCompare::kSlotA, std::move(waiting));
+}
 
 void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
 {
@@ -137,6 +199,8 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         if (const auto* param = apvts.getParameter(paramRow.id); param != nullptr && child.isValid())
             child.setProperty(kHostValue, static_cast<double>(param->getValue()), nullptr);
     }
+    if (const auto waiting = waitingSoundTree(); waiting.isValid())
+        state.appendChild(waiting, nullptr);
     if (auto xml = state.createXml())
         copyXmlToBinary(*xml, destData);
 }
@@ -160,6 +224,9 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     // A state from before MIDI learn maps nothing.
     midiLearn.restore(parseControllerMapText(tree.getProperty(kMidiMap).toString().toStdString()));
     tree.removeProperty(kMidiMap, nullptr);
+    const auto waiting = tree.getChildWithName(kCompareTag).createCopy();
+    for (auto child = tree.getChildWithName(kCompareTag); child.isValid(); child = tree.getChildWithName(kCompareTag))
+        tree.removeChild(child, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {
@@ -170,6 +237,7 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
 
     const int index = readIntSafely(apvts.state.getProperty(kPresetIndex, 0).toString());
     presets.restoreCurrent(index, unstoredName);
+    restoreWaitingSound(waiting);
 
     for (size_t row = 0; row < tableParams.size(); ++row)
         if (const auto* param = tableParams[row])

@@ -48,6 +48,11 @@ add_test(NAME conformance_install_user
 add_test(NAME conformance_man_pages
          COMMAND bash ${KARUN_CHECKS_DIR}/conformance/man-pages.sh ${CMAKE_BINARY_DIR})
 
+# Every picture the README shows renders from the table `make screenshot` reads, on displays of its own.
+add_test(NAME conformance_readme_pictures
+         COMMAND bash ${KARUN_CHECKS_DIR}/conformance/pictures.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR})
+set_tests_properties(conformance_readme_pictures PROPERTIES TIMEOUT 300)
+
 include(${KARUN_CHECKS_DIR}/fuzz/fuzz.cmake)
 include(${KARUN_CHECKS_DIR}/stress/stress.cmake)
 include(${KARUN_CHECKS_DIR}/soak/soak.cmake)

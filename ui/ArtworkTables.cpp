@@ -148,6 +148,12 @@ const std::array<AreaEntry, kNumHotSpots> hotSpotTable { {
     { "user", 213.18f, 168.0f, 76.203f, 22.0f },
     { "save", 321.0f, 167.0f, 46.0f, 24.0f },
     { "load", 373.0f, 167.0f, 46.0f, 24.0f },
+    { "undo", 376.0f, 56.0f, 36.0f, 18.0f },
+    { "redo", 416.0f, 56.0f, 36.0f, 18.0f },
+    { "slot_a", 399.0f, 216.0f, 20.0f, 20.0f },
+    { "slot_b", 420.0f, 216.0f, 20.0f, 20.0f },
+    { "copy_ab", 399.0f, 242.0f, 41.0f, 20.0f },
+    { "copy_ba", 399.0f, 268.0f, 41.0f, 20.0f },
 } };
 
 const AreaEntry readoutArea { "readout", 974.0f, 250.0f, 150.0f, 25.0f };

@@ -1,6 +1,7 @@
 #include "ui/ConfirmPrompt.h"
 
 #include "ui/KarunLookAndFeel.h"
+#include "ui/Widgets.h"
 
 #include <utility>
 
@@ -10,8 +11,7 @@ namespace karun::ui
 namespace
 {
 constexpr int kBoxWidth = 440;
-constexpr int kBoxHeight = 160;
-constexpr int kListExtraHeight = 40; // room for the list of choices
+constexpr int kMaxMessageLines = 6;
 constexpr int kPadding = 18;
 constexpr int kTitleHeight = 24;
 constexpr int kMessageGap = 6;
@@ -55,9 +55,21 @@ ConfirmPrompt::ConfirmPrompt(Request r) : request(std::move(r))
 
 ConfirmPrompt::~ConfirmPrompt() = default;
 
+juce::StringArray ConfirmPrompt::messageLines() const
+{
+    auto lines = hintLines(request.message, mediumFont(kMessageFont), static_cast<float>(kBoxWidth - 2 * kPadding));
+    while (lines.size() > kMaxMessageLines)
+        lines.remove(lines.size() - 1);
+    return lines;
+}
+
+// As tall as its lines: the buttons follow the message at one gap, with no empty band between.
 juce::Rectangle<int> ConfirmPrompt::getBoxBounds() const
 {
-    const int height = kBoxHeight + (request.choices.isEmpty() ? 0 : kListExtraHeight);
+    const int messageHeight = juce::roundToInt(mediumFont(kMessageFont).getHeight() *
+                                               static_cast<float>(juce::jmax(1, messageLines().size())));
+    const int height = 2 * kPadding + kTitleHeight + kMessageGap + messageHeight + kButtonGap + kButtonHeight +
+                       (request.choices.isEmpty() ? 0 : kListHeight + kButtonGap);
     return getLocalBounds().withSizeKeepingCentre(kBoxWidth, height);
 }
 
@@ -97,9 +109,15 @@ void ConfirmPrompt::paint(juce::Graphics& g)
     g.drawText(request.title, text.removeFromTop(kTitleHeight), juce::Justification::centredLeft, true);
     text.removeFromTop(kMessageGap);
     text.removeFromBottom(kButtonHeight + kButtonGap + (request.choices.isEmpty() ? 0 : kListHeight + kButtonGap));
-    g.setFont(mediumFont(kMessageFont));
+    const auto font = mediumFont(kMessageFont);
+    g.setFont(font);
     g.setColour(boxText);
-    g.drawFittedText(request.message, text, juce::Justification::topLeft, 3, 1.0f);
+    auto line = text.withHeight(juce::roundToInt(font.getHeight()));
+    for (const auto& lineText : messageLines())
+    {
+        g.drawText(lineText, line, juce::Justification::centredLeft, true);
+        line.translate(0, line.getHeight());
+    }
 }
 
 bool ConfirmPrompt::keyPressed(const juce::KeyPress& key)

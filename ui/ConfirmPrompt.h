@@ -44,6 +44,8 @@ public:
     juce::ComboBox* getChoiceList() { return request.choices.isEmpty() ? nullptr : &choiceList; }
     // The framed box, in the prompt's coordinates.
     juce::Rectangle<int> getBoxBounds() const;
+    // The message as the box lays it out, line by line.
+    juce::StringArray messageLines() const;
 
     // Called once, after confirm() or cancel(): the owner removes the prompt. It may delete it.
     std::function<void(bool confirmed)> onFinished;

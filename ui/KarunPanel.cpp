@@ -4,6 +4,7 @@
 #include "model/ParamFormat.h"
 #include "model/ParamHints.h"
 #include "model/ParamTable.h"
+#include "presets/EditHistory.h"
 #include "processor/PluginProcessor.h"
 
 #include <cmath>
@@ -32,6 +33,7 @@ constexpr int kPopupMargin = 2;
 constexpr int kPopupNameChars = 40;
 constexpr int kHintPopupWidth = 224;
 constexpr int kHintPopupHeight = 88;
+constexpr int kHistoryHintHeight = 24; // one line: what the undo or redo button would do
 constexpr int kEntryWidth = 150;
 constexpr int kEntryHeight = 66;
 constexpr int kMenuMinimumWidth = 200;
@@ -376,7 +378,102 @@ void KarunPanel::makeHotSpots()
             loadHotSpot = &spot;
             spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuLoad, *loadHotSpot); };
         }
+        else if (name == "undo" || name == "redo")
+        {
+            const bool redo = name == "redo";
+            (redo ? redoHotSpot : undoHotSpot) = &spot;
+            spot.setTitle(redo ? "Redo" : "Undo");
+            spot.onClick = [this, redo]
+            {
+                auto& history = processor.presets.history();
+                if (redo)
+                    history.redo();
+                else
+                    history.undo();
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            buttonHints[&spot] = [this, redo] { return historyHint(redo); };
+        }
+        else if (name == "slot_a" || name == "slot_b")
+        {
+            const int slot = name == "slot_b" ? SoundCompare::kSlotB : SoundCompare::kSlotA;
+            slotHotSpots[static_cast<size_t>(slot)] = &spot;
+            spot.setTitle("Sound " + SoundCompare::slotName(slot));
+            spot.onClick = [this, slot]
+            {
+                processor.compare.switchTo(slot);
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            buttonHints[&spot] = [this, slot]
+            {
+                return processor.compare.activeSlot() == slot ? "Sound " + SoundCompare::slotName(slot) + " plays"
+                                                              : "Switch to sound " + SoundCompare::slotName(slot);
+            };
+        }
+        else if (name == "copy_ab" || name == "copy_ba")
+        {
+            const int from = name == "copy_ab" ? SoundCompare::kSlotA : SoundCompare::kSlotB;
+            const auto text = "Copy " + SoundCompare::slotName(from) + " to " + SoundCompare::slotName(1 - from);
+            spot.setTitle(text);
+            spot.onClick = [this, from]
+            {
+                processor.compare.copy(from, 1 - from);
+                refreshCaption();
+                refreshHistoryButtons();
+            };
+            buttonHints[&spot] = [text] { return text; };
+        }
+        if (buttonHints.count(&spot) != 0)
+            spot.onHover = [this, &spot](bool entering)
+            {
+                buttonHintOwner = entering ? &spot : nullptr;
+                if (entering)
+                    refreshHistoryButtons();
+                else if (popupOwner == nullptr)
+                    valuePopup.setVisible(false);
+            };
     }
+    refreshHistoryButtons();
+}
+
+juce::String KarunPanel::historyHint(bool redo) const
+{
+    const auto& history = processor.presets.history();
+    const auto step = redo ? history.redoName() : history.undoName();
+    if (step.isEmpty())
+        return redo ? "Nothing to redo" : "Nothing to undo";
+    return (redo ? "Redo: " : "Undo: ") + step;
+}
+
+void KarunPanel::refreshHistoryButtons()
+{
+    if (undoHotSpot == nullptr || redoHotSpot == nullptr)
+        return;
+    const auto& history = processor.presets.history();
+    undoHotSpot->setDimmed(!history.canUndo());
+    redoHotSpot->setDimmed(!history.canRedo());
+    for (size_t slot = 0; slot < slotHotSpots.size(); ++slot)
+        if (auto* spot = slotHotSpots[slot])
+            spot->setLit(processor.compare.activeSlot() == static_cast<int>(slot));
+    for (const auto& [spot, hint] : buttonHints)
+        spot->setDescription(hint());
+    // A control's read-out has the popup; a button's hint takes it only while no control does.
+    if (buttonHintOwner == nullptr || popupOwner != nullptr)
+        return;
+    const auto text = buttonHints[buttonHintOwner]();
+    if (valuePopup.isVisible() && valuePopup.nameText == text)
+        return;
+    valuePopup.nameText = text;
+    valuePopup.valueText.clear();
+    valuePopup.hintText.clear();
+    // Below the button: the undo and redo buttons have the panel's edge above them.
+    const auto spot = buttonHintOwner->getBounds();
+    valuePopup.setBounds(
+        aboveControl(spot, kHintPopupWidth, kHistoryHintHeight).withY(spot.getBottom() + kPopupMargin));
+    valuePopup.setVisible(true);
+    valuePopup.repaint();
 }
 
 void KarunPanel::paint(juce::Graphics& g)
@@ -616,7 +713,11 @@ void KarunPanel::addParameterSection(juce::PopupMenu& menu, const juce::String& 
 
     menu.addSectionHeader(parameter->getName(kPopupNameChars).toUpperCase());
     menu.addItem("Value: " + valueTextOf(paramId), false, false, nullptr);
-    menu.addItem("Range: " + parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0), false, false, nullptr);
+    // Switches and choices name their ends; numbers share one format.
+    const auto rangeText = row->kind == ParamKind::Float
+                               ? juce::String::fromUTF8(formatRangeText(*row).c_str())
+                               : parameter->getText(0.0f, 0) + " to " + parameter->getText(1.0f, 0);
+    menu.addItem("Range: " + rangeText, false, false, nullptr);
     menu.addItem("Default: " + parameter->getText(parameter->getDefaultValue(), 0), false, false, nullptr);
     menu.addItem("Reset to default", true, false,
                  [self, paramId, defaultPlain]
@@ -838,6 +939,7 @@ void KarunPanel::timerCallback()
     {
         showValuePopup(popupOwner);
     }
+    refreshHistoryButtons();
 
     refreshDisplays(false);
 }

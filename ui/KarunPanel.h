@@ -14,6 +14,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -66,6 +67,12 @@ public:
     // What hovering `paramId`'s control explains after a moment: what it does and which gestures it takes.
     static juce::String controlHint(const juce::String& paramId);
     static constexpr double kHintDelayMs = 600.0;
+
+    // What the undo or redo button says it would do: "Undo: L1 Tune", "Nothing to redo".
+    juce::String historyHint(bool redo) const;
+    // Dims the undo and redo buttons that have nothing to do, lights the A/B slot in use and keeps a shown
+    // button hint current.
+    void refreshHistoryButtons();
 
     // The right-click menu of a knob or switch: name, value, range and default of its parameter, reset,
     // typed entry, a choice's names, MIDI learn; a pitch-envelope knob adds its layer's pitch time, which
@@ -145,6 +152,11 @@ private:
     karun::ui::HotSpot* factoryHotSpot = nullptr;
     karun::ui::HotSpot* userHotSpot = nullptr;
     karun::ui::HotSpot* loadHotSpot = nullptr;
+    karun::ui::HotSpot* undoHotSpot = nullptr;
+    karun::ui::HotSpot* redoHotSpot = nullptr;
+    std::array<karun::ui::HotSpot*, 2> slotHotSpots {}; // A, B
+    karun::ui::HotSpot* buttonHintOwner = nullptr;      // the button whose hint shows
+    std::map<karun::ui::HotSpot*, std::function<juce::String()>> buttonHints;
 
     karun::ui::ValuePopup valuePopup;
     juce::Component* popupOwner = nullptr;

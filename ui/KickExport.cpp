@@ -59,6 +59,11 @@ juce::String kickFileName(const juce::String& presetName)
     return clean + kSampleExtension;
 }
 
+juce::String exportedMessage(const juce::File& file)
+{
+    return "The kick was exported to " + file.getFullPathName() + ".";
+}
+
 juce::String currentSoundName(const PresetLibrary& presets)
 {
     if (const auto kept = presets.unstoredName(); kept.isNotEmpty())
@@ -175,7 +180,7 @@ void KickExporter::showExportDialog()
     for (size_t i = 0; i < kExportRates.size(); ++i)
     {
         const double khz = kExportRates[i] / 1000.0;
-        rates.add(juce::String(khz, juce::exactlyEqual(khz, std::floor(khz)) ? 0 : 1) + " KHZ");
+        rates.add(juce::String(khz, juce::exactlyEqual(khz, std::floor(khz)) ? 0 : 1) + " kHz");
         if (juce::approximatelyEqual(kExportRates[i], dragSampleRate(processor)))
             rateIndex = static_cast<int>(i);
     }
@@ -211,9 +216,9 @@ void KickExporter::optionsDialogFinished(int result, juce::AlertWindow& dialog)
 
 void KickExporter::optionsChosen(SampleFormat format, double rate)
 {
-    auto folder = juce::File::getSpecialLocation(juce::File::userMusicDirectory);
-    if (!folder.isDirectory())
-        folder = juce::File::getSpecialLocation(juce::File::userHomeDirectory);
+    // Like the preset and bank choosers: the folder last used, at first the preset folder.
+    const auto& last = PresetBrowser::lastUsedFolder();
+    const auto folder = last.isDirectory() ? last : presetFolder();
     const auto initial = folder.getChildFile(kickFileName(currentSoundName(processor.presets)));
     if (chooserLauncher)
     {
@@ -243,9 +248,13 @@ void KickExporter::fileChosen(const juce::File& file, SampleFormat format, doubl
         reportFailure(target, juce::Result::fail("a file of that name is there already"));
         return;
     }
+    if (const auto folder = target.getParentDirectory(); folder.isDirectory())
+        PresetBrowser::lastUsedFolder() = folder;
     if (const auto written = writeKickWav(target, renderKickSample(processor.getEngineParams(), rate), rate, format);
         written.failed())
         reportFailure(target, written);
+    else
+        showEditorMessage(owner, exportedMessage(target));
 }
 
 void KickExporter::reportFailure(const juce::File& file, const juce::Result& result)

@@ -32,6 +32,9 @@ inline constexpr double kStandaloneExportRate = 48000.0;
 // "KARUN KICK" when nothing is left; then ".wav".
 juce::String kickFileName(const juce::String& presetName);
 
+// What the editor says after an export: the file, with its path.
+juce::String exportedMessage(const juce::File& file);
+
 // The name of what plays: the current preset's, or a deleted or replaced one's that the sound keeps.
 juce::String currentSoundName(const PresetLibrary& presets);
 

@@ -250,7 +250,7 @@ juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
             menu.addSubMenu("Factory presets", factory);
             juce::PopupMenu user;
             addUserItems(user, presets);
-            menu.addSubMenu("User presets", user);
+            menu.addSubMenu("User bank", user); // as the USER BANK button names it
             menu.addSeparator();
             addFileItems(menu, presets);
             break;

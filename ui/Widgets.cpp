@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <utility>
+#include <vector>
 
 namespace karun::ui
 {
@@ -33,6 +34,10 @@ constexpr float kLedThreshold = 0.015f;
 constexpr float kHotSpotCorner = 3.0f;
 const juce::Colour hotSpotPressed { 0x40000000 };
 const juce::Colour hotSpotHover { 0x0affffff };
+constexpr float kHotSpotLitAlpha = 0.3f; // the lit face lets its printed letter show through
+constexpr float kHotSpotLitInset = 1.5f;
+constexpr float kHotSpotLitRim = 1.0f;
+const juce::Colour hotSpotDimmed { 0xa0080a0e }; // the dark face shows through, the arrow fades
 
 constexpr float kGlowDimBrightness = 0.55f;
 constexpr float kGlowFontRatio = 0.95f; // of the component height
@@ -467,11 +472,24 @@ void HotSpot::mouseEnter(const juce::MouseEvent&)
 {
     hover = true;
     repaint();
+    if (onHover)
+        onHover(true);
 }
 
 void HotSpot::mouseExit(const juce::MouseEvent&)
 {
     hover = false;
+    repaint();
+    if (onHover)
+        onHover(false);
+}
+
+void HotSpot::setDimmed(bool shouldBeDimmed)
+{
+    if (dimmed == shouldBeDimmed)
+        return;
+    dimmed = shouldBeDimmed;
+    setMouseCursor(dimmed ? juce::MouseCursor::NormalCursor : juce::MouseCursor::PointingHandCursor);
     repaint();
 }
 
@@ -485,7 +503,7 @@ void HotSpot::mouseUp(const juce::MouseEvent& e)
 {
     pressed = false;
     repaint();
-    if (onClick && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
+    if (onClick && !dimmed && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
         onClick();
 }
 
@@ -496,8 +514,30 @@ void HotSpot::mouseWheelMove(const juce::MouseEvent&, const juce::MouseWheelDeta
     onWheel(wheel.deltaY < 0.0f ? 1 : -1);
 }
 
+void HotSpot::setLit(bool shouldBeLit)
+{
+    if (lit == shouldBeLit)
+        return;
+    lit = shouldBeLit;
+    repaint();
+}
+
 void HotSpot::paint(juce::Graphics& g)
 {
+    if (lit)
+    {
+        const auto face = getLocalBounds().toFloat().reduced(kHotSpotLitInset);
+        g.setColour(accentColour.withAlpha(kHotSpotLitAlpha));
+        g.fillRoundedRectangle(face, kHotSpotCorner);
+        g.setColour(accentColour);
+        g.drawRoundedRectangle(face, kHotSpotCorner, kHotSpotLitRim);
+    }
+    if (dimmed)
+    {
+        g.setColour(hotSpotDimmed);
+        g.fillRoundedRectangle(getLocalBounds().toFloat(), kHotSpotCorner);
+        return;
+    }
     if (!pressed && !hover)
         return;
     g.setColour(pressed ? hotSpotPressed : hotSpotHover);
@@ -554,10 +594,13 @@ void ValuePopup::paint(juce::Graphics& g)
 
     // With a hint the name and value keep the read-out's own lines at the top and the hint fills the rest.
     const float readoutHeight = hintText.isEmpty() ? h : juce::jmin(h, kPopupReadoutHeight);
-    const float nameHeight = juce::jmin(readoutHeight, readoutHeight * kPopupNameShare);
+    // A name alone (a button's hint) takes the whole card.
+    const float nameHeight =
+        valueText.isEmpty() ? readoutHeight : juce::jmin(readoutHeight, readoutHeight * kPopupNameShare);
     g.setFont(mediumFont(kPopupNameFont));
     g.setColour(popupNameColour);
-    g.drawText(nameText, juce::Rectangle<float>(1.0f, 3.0f, w, nameHeight), juce::Justification::centred, false);
+    g.drawText(nameText, juce::Rectangle<float>(1.0f, valueText.isEmpty() ? 1.0f : 3.0f, w, nameHeight),
+               juce::Justification::centred, false);
 
     g.setFont(boldFont(kPopupValueFont));
     g.setColour(accentColour);
@@ -571,9 +614,69 @@ void ValuePopup::paint(juce::Graphics& g)
                               .withTrimmedBottom(kPopupHintMargin * 0.5f);
     g.setColour(accentColour.withAlpha(kPopupRuleAlpha));
     g.drawHorizontalLine(juce::roundToInt(hintArea.getY()), hintArea.getX(), hintArea.getRight());
-    g.setFont(mediumFont(kPopupHintFont));
+    const auto font = mediumFont(kPopupHintFont);
+    g.setFont(font);
     g.setColour(popupNameColour);
-    g.drawFittedText(hintText, hintArea.toNearestInt(), juce::Justification::centred, kPopupHintLines, 1.0f);
+    const auto lines = hintLayout();
+    const float lineHeight = font.getHeight();
+    auto line = hintArea.withSizeKeepingCentre(hintArea.getWidth(), lineHeight * static_cast<float>(lines.size()))
+                    .withHeight(lineHeight);
+    for (const auto& text : lines)
+    {
+        g.drawText(text, line, juce::Justification::centred, true);
+        line.translate(0.0f, lineHeight);
+    }
+}
+
+juce::StringArray ValuePopup::hintLayout() const
+{
+    const float w = static_cast<float>(juce::jmax(getWidth() - 2, 0));
+    auto lines = hintLines(hintText, mediumFont(kPopupHintFont), w - 2.0f * kPopupHintMargin);
+    while (lines.size() > kPopupHintLines)
+        lines.remove(lines.size() - 1);
+    return lines;
+}
+
+juce::StringArray hintLines(const juce::String& text, const juce::Font& font, float width)
+{
+    const auto widthOf = [&font](const juce::String& t) { return juce::GlyphArrangement::getStringWidth(font, t); };
+    juce::StringArray out;
+    for (const auto& paragraph : juce::StringArray::fromLines(text))
+    {
+        const auto words = juce::StringArray::fromTokens(paragraph, " ", "");
+        std::vector<juce::StringArray> lines;
+        for (const auto& word : words)
+        {
+            if (word.isEmpty())
+                continue;
+            if (!lines.empty())
+            {
+                auto candidate = lines.back();
+                candidate.add(word);
+                if (widthOf(candidate.joinIntoString(" ")) <= width)
+                {
+                    lines.back() = candidate;
+                    continue;
+                }
+            }
+            lines.push_back(juce::StringArray(word));
+        }
+        // A lone last word takes the last word of the line before, when both still fit.
+        if (lines.size() >= 2 && lines.back().size() == 1 && lines[lines.size() - 2].size() >= 2)
+        {
+            auto& before = lines[lines.size() - 2];
+            juce::StringArray last(before[before.size() - 1]);
+            last.add(lines.back()[0]);
+            if (widthOf(last.joinIntoString(" ")) <= width)
+            {
+                before.remove(before.size() - 1);
+                lines.back() = last;
+            }
+        }
+        for (const auto& l : lines)
+            out.add(l.joinIntoString(" "));
+    }
+    return out;
 }
 
 ValueEntry::ValueEntry()

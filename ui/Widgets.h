@@ -164,11 +164,21 @@ public:
     void paint(juce::Graphics& g) override;
 
     std::function<void()> onClick;
-    std::function<void(int)> onWheel; // +1 for a notch towards the user, -1 away
+    std::function<void(int)> onWheel;  // +1 for a notch towards the user, -1 away
+    std::function<void(bool)> onHover; // true when the mouse enters, false when it leaves
     bool pressed = false;
     bool hover = false;
+    // Drawn darker, and deaf to clicks, while what it does cannot be done (nothing to undo).
+    void setDimmed(bool shouldBeDimmed);
+    bool isDimmed() const { return dimmed; }
+    // Glows in the accent colour while what it stands for is in use (the A/B slot that plays).
+    void setLit(bool shouldBeLit);
+    bool isLit() const { return lit; }
 
 private:
+    bool dimmed = false;
+    bool lit = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(HotSpot)
 };
 
@@ -188,12 +198,18 @@ private:
 };
 
 // Two-line read-out (parameter name, value) shown while a knob is touched.
+// The lines `text` wraps into at `width` in `font`, paragraph by paragraph ('\n'), words kept whole; no
+// paragraph of several words ends on a line of one word, which the line before gives a word to.
+juce::StringArray hintLines(const juce::String& text, const juce::Font& font, float width);
+
 class ValuePopup : public juce::Component
 {
 public:
     ValuePopup();
 
     void paint(juce::Graphics& g) override;
+    // The hint as paint lays it out.
+    juce::StringArray hintLayout() const;
 
     juce::String nameText;
     juce::String valueText;

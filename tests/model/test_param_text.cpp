@@ -195,6 +195,42 @@ TEST(ParamText, EveryFormattedTextReadsBackToItsValue)
     }
 }
 
+// A range reads in one number format: "2.0 ms" beside "60 ms" would look like two kinds of number.
+TEST(ParamText, RangeEndsShareOneNumberFormat)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        { "l2_ptime", "2 ms to 60 ms" },     // 2.0 ms and 60 ms
+        { "master", "-24.0 dB to +6.0 dB" }, // alike already: as the value texts
+        { "l1_tune", "30 Hz to 90 Hz" },     // no decimals on either end
+        { "l2_penv", "+0.0 st to +48.0 st" },
+    };
+    for (const auto& [id, expected] : cases)
+        EXPECT_EQ(formatRangeText(row(id)), expected) << id;
+    // Every numeric row: both ends with as many decimals.
+    for (const auto& paramRow : paramSpecs())
+    {
+        if (paramRow.kind != ParamKind::Float)
+            continue;
+        const auto text = formatRangeText(paramRow);
+        const auto cut = text.find(" to ");
+        ASSERT_NE(cut, std::string::npos) << text;
+        const auto decimals = [](const std::string& t)
+        {
+            const auto dot = t.find('.');
+            if (dot == std::string::npos)
+                return std::size_t { 0 };
+            std::size_t n = 0;
+            while (dot + 1 + n < t.size() && t[dot + 1 + n] >= '0' && t[dot + 1 + n] <= '9')
+                ++n;
+            return n;
+        };
+        const auto low = text.substr(0, cut);
+        if (low.find_first_of("0123456789") == std::string::npos)
+            continue; // "-inf dB": no number to match
+        EXPECT_EQ(decimals(low), decimals(text.substr(cut + 4))) << paramRow.id << ": " << text;
+    }
+}
+
 TEST(ParamText, ChoiceNamesComeFromTheTable)
 {
     const auto& mode = row("od_mode");

@@ -163,7 +163,7 @@ TEST_F(ControlFixture, TheContextMenuShowsNameValueRangeDefaultResetAndTypedEntr
         { "l2_penv",
           { "[L2 PITCH ENV]", "(Value: +30.0 st)", "(Range: +0.0 st to +48.0 st)", "(Default: +30.0 st)",
             "Reset to default", "Type a value...", "MIDI Learn", "---", "[L2 PITCH TIME]", "(Value: 9.0 ms)",
-            "(Range: 2.0 ms to 60 ms)", "(Default: 9.0 ms)", "Reset to default", "Type a value...", "MIDI Learn" } },
+            "(Range: 2 ms to 60 ms)", "(Default: 9.0 ms)", "Reset to default", "Type a value...", "MIDI Learn" } },
     };
     for (const auto& c : cases)
     {

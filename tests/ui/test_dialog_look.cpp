@@ -128,3 +128,39 @@ TEST_F(PresetBrowserFixture, SlotListsOpenInsideTheirWindowWithThePanelsLook)
     pumpMessages();
     window.removeChildComponent(&owner);
 }
+
+// A question's box is as tall as what it says: the buttons follow the last line of the message at one gap,
+// whether the message takes one line or several, and with a list between them.
+TEST(DialogLook, QuestionsLeaveNoEmptyBandAboveTheirButtons)
+{
+    KarunLookAndFeel lookAndFeel;
+    juce::Component panel;
+    panel.setLookAndFeel(&lookAndFeel);
+    panel.setSize(1344, 714);
+    const juce::String messages[] = {
+        "Replace 003 MY KICK with the current sound?",
+        "Importing \"Friends.karunbank\" replaces 3 user presets in occupied slots: 002 WAREHOUSE 2, 003 MY KICK "
+        "and 010 KICK 10. The sound that plays keeps its name, marked NOT STORED.",
+    };
+    for (const bool withList : { false, true })
+        for (const auto& message : messages)
+        {
+            ConfirmPrompt::Request request { "REPLACE USER PRESET", message, "REPLACE", {}, 0, {} };
+            if (withList)
+                request.choices = { "001  ONE", "002  TWO" };
+            ConfirmPrompt prompt(request);
+            panel.addAndMakeVisible(prompt);
+            const auto box = prompt.getBoxBounds();
+            const auto lines = prompt.messageLines();
+            ASSERT_FALSE(lines.isEmpty());
+            EXPECT_EQ(lines.joinIntoString(" "), message) << "every word shown";
+            const int messageBottom =
+                box.getY() + 18 + 24 + 6 +
+                juce::roundToInt(mediumFont(17.0f).getHeight() * static_cast<float>(lines.size()));
+            const int below = withList ? prompt.getChoiceList()->getY() : prompt.getConfirmButton().getY();
+            EXPECT_LE(below - messageBottom, 12) << message;
+            EXPECT_GE(below - messageBottom, 0) << message;
+            EXPECT_EQ(prompt.getConfirmButton().getBottom(), box.getBottom() - 18);
+            panel.removeChildComponent(&prompt);
+        }
+}

@@ -285,6 +285,56 @@ TEST_F(EditHistoryFixture, APresetLoadIsOneStepRestoringValuesAndTheCurrentPrese
     EXPECT_FALSE(processor->presets.soundIsEdited());
 }
 
+// The panel's own buttons do what the keys do (in a host the keys often go to the host), dim when they
+// have nothing to do and name the step they would take back or do again.
+TEST_F(EditHistoryFixture, TheUndoAndRedoButtonsTakeStepsAndNameThem)
+{
+    auto* undo = child<HotSpot>("undo");
+    auto* redo = child<HotSpot>("redo");
+    ASSERT_NE(undo, nullptr);
+    ASSERT_NE(redo, nullptr);
+    const auto& popup = panel().getValuePopup();
+    const auto hintOf = [&](HotSpot& spot)
+    {
+        spot.mouseEnter(mouseEventFor(spot, centreOf(spot)));
+        const auto text = popup.isVisible() ? popup.nameText : juce::String();
+        spot.mouseExit(mouseEventFor(spot, centreOf(spot)));
+        EXPECT_FALSE(popup.isVisible()) << "the hint goes with the mouse";
+        return text;
+    };
+    EXPECT_TRUE(undo->isDimmed());
+    EXPECT_TRUE(redo->isDimmed());
+    EXPECT_EQ(hintOf(*undo), "Nothing to undo");
+
+    const auto before = hostValues();
+    dragKnob("l1_tune");
+    panel().timerCallback();
+    EXPECT_FALSE(undo->isDimmed());
+    EXPECT_TRUE(redo->isDimmed());
+    EXPECT_EQ(hintOf(*undo), "Undo: L1 Tune");
+    click("next");
+    panel().timerCallback();
+    EXPECT_EQ(hintOf(*undo), "Undo: load 002 " + juce::String(processor->presets.get(1).name));
+    const auto loaded = hostValues();
+
+    click("undo");
+    EXPECT_EQ(processor->getCurrentProgram(), 0);
+    EXPECT_FALSE(redo->isDimmed()) << "dimmed no longer, without waiting for the timer";
+    EXPECT_EQ(hintOf(*redo), "Redo: load 002 " + juce::String(processor->presets.get(1).name));
+    click("undo");
+    EXPECT_EQ(hostValues(), before);
+    EXPECT_TRUE(undo->isDimmed());
+    click("undo"); // dimmed: nothing happens
+    EXPECT_EQ(hostValues(), before);
+    EXPECT_EQ(history().undoCount(), 0u);
+
+    click("redo");
+    click("redo");
+    EXPECT_EQ(hostValues(), loaded);
+    EXPECT_EQ(processor->getCurrentProgram(), 1);
+    EXPECT_TRUE(redo->isDimmed());
+}
+
 // Undoing sets each value inside a gesture of its own, so touch-mode automation records it.
 TEST_F(EditHistoryFixture, UndoAndRedoTellTheHostOneGesturePerParameter)
 {

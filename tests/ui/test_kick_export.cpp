@@ -237,7 +237,7 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     auto* rate = dialog->getComboBoxComponent("rate");
     ASSERT_NE(format, nullptr);
     ASSERT_NE(rate, nullptr);
-    EXPECT_EQ(rate->getText(), "48 KHZ") << "the rate a drag would use";
+    EXPECT_EQ(rate->getText(), "48 kHz") << "the rate a drag would use";
     format->setSelectedItemIndex(1, juce::sendNotificationSync);
     rate->setSelectedItemIndex(2, juce::sendNotificationSync);
     dialog->getButton("EXPORT")->onClick();
@@ -257,6 +257,7 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     const auto chosen = temp.folder.getChildFile("kick.wav");
     exporter.fileChosen(chosen, SampleFormat::Float32, 96000.0);
     EXPECT_TRUE(chosen.existsAsFile());
+    EXPECT_EQ(answerMessageBox(), "The kick was exported to " + chosen.getFullPathName() + ".");
     const auto mine = temp.folder.getChildFile("mine.wav");
     ASSERT_TRUE(mine.replaceWithText("not a kick"));
     exporter.fileChosen(temp.folder.getChildFile("mine"), SampleFormat::Int24, 48000.0);
@@ -266,4 +267,43 @@ TEST_F(KickDragTest, TheMenuItemAsksFormatAndRateThenWritesWhereTheChooserSays)
     exporter.fileChosen({}, SampleFormat::Int24, 48000.0); // cancelled: nothing happens
     EXPECT_EQ(answerMessageBox(), "");
     EXPECT_EQ(temp.folder.findChildFiles(juce::File::findFiles, false).size(), 2);
+}
+
+TEST_F(KickDragTest, TheChooserOpensInThePresetFolderThenInTheFolderLastUsed)
+{
+    auto& exporter = panel().getKickExporter();
+    std::vector<juce::File> initial;
+    exporter.chooserLauncher = [&](const juce::File& f, SampleFormat, double) { initial.push_back(f); };
+    PresetBrowser::lastUsedFolder() = juce::File();
+
+    exporter.optionsChosen(SampleFormat::Int24, 48000.0);
+    ASSERT_EQ(initial.size(), 1u);
+    EXPECT_EQ(initial[0], karun::presetFolder().getChildFile("WAREHOUSE HAMMER.wav"));
+
+    // An export elsewhere moves the next chooser there, and so does a preset or bank chooser.
+    const auto elsewhere = temp.folder.getChildFile("samples");
+    ASSERT_TRUE(elsewhere.createDirectory());
+    exporter.fileChosen(elsewhere.getChildFile("kick.wav"), SampleFormat::Int24, 48000.0);
+    EXPECT_EQ(answerMessageBox(),
+              "The kick was exported to " + elsewhere.getChildFile("kick.wav").getFullPathName() + ".");
+    exporter.optionsChosen(SampleFormat::Int24, 48000.0);
+    ASSERT_EQ(initial.size(), 2u);
+    EXPECT_EQ(initial[1].getParentDirectory(), elsewhere);
+
+    PresetBrowser browser(processor->presets, panel());
+    browser.chooserLauncher = [](const FileChooserRequest&) {};
+    browser.fileChosen(presetMenuIds::kExportPreset, temp.folder.getChildFile("kick.karunpreset"));
+    exporter.optionsChosen(SampleFormat::Int24, 48000.0);
+    ASSERT_EQ(initial.size(), 3u);
+    EXPECT_EQ(initial[2].getParentDirectory(), temp.folder);
+
+    // A folder that has gone since falls back to the preset folder.
+    ASSERT_TRUE(temp.folder.getChildFile("gone").createDirectory());
+    exporter.fileChosen(temp.folder.getChildFile("gone/kick.wav"), SampleFormat::Int24, 48000.0);
+    answerMessageBox();
+    ASSERT_TRUE(temp.folder.getChildFile("gone").deleteRecursively());
+    exporter.optionsChosen(SampleFormat::Int24, 48000.0);
+    ASSERT_EQ(initial.size(), 4u);
+    EXPECT_EQ(initial[3].getParentDirectory(), karun::presetFolder());
+    PresetBrowser::lastUsedFolder() = juce::File();
 }

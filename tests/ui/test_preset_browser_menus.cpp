@@ -88,9 +88,9 @@ TEST_F(PresetMenus, WithAUserSlotCurrentTheUserAndLoadMenusEndWithDelete)
               concat(concat({ "[USER BANK]" }, userItems), concat({ "---" }, fileItems)));
 
     const auto load = buildPresetMenu(kPresetMenuLoad, presets());
-    EXPECT_EQ(describeMenu(load), concat({ "[LOAD]", "> Factory presets", "> User presets", "---" }, fileItems));
+    EXPECT_EQ(describeMenu(load), concat({ "[LOAD]", "> Factory presets", "> User bank", "---" }, fileItems));
     const auto* factory = findSubMenu(load, "Factory presets");
-    const auto* user = findSubMenu(load, "User presets");
+    const auto* user = findSubMenu(load, "User bank");
     ASSERT_NE(factory, nullptr);
     ASSERT_NE(user, nullptr);
     EXPECT_EQ(describeMenu(*factory).size(), 13u);

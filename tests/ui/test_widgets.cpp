@@ -1,6 +1,8 @@
 #include "UiTestSupport.h"
 
+#include "model/ParamTable.h"
 #include "ui/FilmStrip.h"
+#include "ui/KarunPanel.h"
 #include "ui/Widgets.h"
 
 #include <cmath>
@@ -352,4 +354,41 @@ TEST(ScaledFrame, ACopyLooksLikeDrawingTheFrameAtEveryScaleOpacityAndFrame)
                         << area.toString() << " at scale " << scale << ", opacity " << opacity << ", frame " << frame;
                 }
     }
+}
+
+// Every control's hint, laid out in the hint's card, keeps all its words and never leaves one alone on the
+// last line of a sentence ("...type a value or the pitch" / "time").
+TEST(ValuePopupPaint, HintsKeepEveryWordAndNeverEndOnALoneWord)
+{
+    ValuePopup popup;
+    popup.setBounds(KarunPanel::hintPopupBounds({ 600, 400, 40, 40 }));
+    const auto wordsOf = [](const juce::String& text)
+    { return juce::StringArray::fromTokens(text.replaceCharacter('\n', ' '), " ", "").joinIntoString(" "); };
+    for (const auto& paramRow : karun::paramSpecs())
+    {
+        popup.hintText = KarunPanel::controlHint(paramRow.id);
+        const auto lines = popup.hintLayout();
+        EXPECT_EQ(wordsOf(lines.joinIntoString(" ")), wordsOf(popup.hintText)) << paramRow.id;
+        int lineIndex = 0;
+        for (const auto& paragraph : juce::StringArray::fromLines(popup.hintText))
+        {
+            const auto words = juce::StringArray::fromTokens(paragraph, " ", "");
+            int taken = 0;
+            juce::String last;
+            while (taken < words.size() && lineIndex < lines.size())
+            {
+                last = lines[lineIndex++];
+                taken += juce::StringArray::fromTokens(last, " ", "").size();
+            }
+            if (words.size() > 1)
+            {
+                EXPECT_TRUE(last.containsChar(' ')) << paramRow.id << ": \"" << last << "\" ends " << paragraph;
+            }
+        }
+    }
+    // The rule itself, on a narrow line.
+    const auto font = juce::Font(juce::FontOptions(11.0f));
+    const float narrow = juce::GlyphArrangement::getStringWidth(font, "aaaa bbbb cccc");
+    EXPECT_EQ(hintLines("aaaa bbbb cccc dddd", font, narrow), juce::StringArray("aaaa bbbb", "cccc dddd"));
+    EXPECT_EQ(hintLines("one\ntwo words", font, narrow), juce::StringArray("one", "two words"));
 }

@@ -42,18 +42,6 @@ void drawDisplays(juce::Graphics& g)
     drawReductionMeterWindows(g);
 }
 
-// The grille between the velocity knobs and the right edge of the preset plate.
-void drawFixedNoteGrille(juce::Graphics& g)
-{
-    const auto* lever = findArtwork("lever");
-    const auto* punch = findKnob("vel_punch");
-    if (lever == nullptr || punch == nullptr)
-        return;
-    constexpr float kPlateInnerRight = 440.0f;
-    const float left = punch->cx + punch->radius * 2.4f;
-    drawGrille(g, { left, lever->y + 8.0f, kPlateInnerRight - left, lever->h - 14.0f });
-}
-
 // Each plain knob with its scale; every cap is turned by its own seed.
 void drawPlainKnobs(juce::Graphics& g, uint32_t& seed)
 {
@@ -95,7 +83,6 @@ juce::Image renderBackground()
         drawPlateScrews(g, p, seed);
     }
     drawDisplays(g);
-    drawFixedNoteGrille(g);
     drawPlainKnobs(g, seed);
     drawMasterWell(g);
     drawUnlitLamps(g);

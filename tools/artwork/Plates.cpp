@@ -119,21 +119,4 @@ void brushTexture(juce::Image& image, float streakAmount, float grainAmount, uin
     }
 }
 
-void drawGrille(juce::Graphics& g, juce::Rectangle<float> area)
-{
-    constexpr float kSlotHeight = 5.0f;
-    constexpr float kSlotGap = 6.0f;
-    for (float y = area.getY(); y + kSlotHeight <= area.getBottom(); y += kSlotHeight + kSlotGap)
-    {
-        const juce::Rectangle<float> slot { area.getX(), y, area.getWidth(), kSlotHeight };
-        g.setColour(juce::Colours::white.withAlpha(0.07f));
-        g.fillRoundedRectangle(slot.translated(0.0f, 0.7f), kSlotHeight * 0.5f);
-        g.setColour(juce::Colour(0xff030304));
-        g.fillRoundedRectangle(slot, kSlotHeight * 0.5f);
-        g.setGradientFill(juce::ColourGradient(juce::Colours::black, 0.0f, y, juce::Colour(0xff17181a), 0.0f,
-                                               y + kSlotHeight, false));
-        g.fillRoundedRectangle(slot.reduced(0.0f, 0.8f).withTrimmedTop(0.8f), kSlotHeight * 0.4f);
-    }
-}
-
 } // namespace karun::artwork

@@ -1,6 +1,6 @@
 #pragma once
 
-// The brushed plates of the panel: their places, bases and edges, screws and the grille.
+// The brushed plates of the panel: their places, bases and edges, and screws.
 
 #include "tools/artwork/Drawing.h"
 
@@ -25,6 +25,5 @@ void drawScrew(juce::Graphics& g, float cx, float cy, float angle);
 // The corner screws of a plate, each slot turned by noise from `seed`, which advances once per screw.
 void drawPlateScrews(juce::Graphics& g, const Plate& p, uint32_t& seed);
 void brushTexture(juce::Image& image, float streakAmount, float grainAmount, uint32_t seed);
-void drawGrille(juce::Graphics& g, juce::Rectangle<float> area);
 
 } // namespace karun::artwork

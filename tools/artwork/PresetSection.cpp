@@ -1,5 +1,7 @@
 #include "tools/artwork/PresetSection.h"
 
+#include <cmath>
+
 namespace karun::artwork
 {
 using namespace karun::ui;
@@ -78,6 +80,37 @@ void drawPresetArrow(juce::Graphics& g, const char* name, bool left)
     g.fillPath(tri);
 }
 
+// An undo or redo button: the arrow face with a curved arrow turning back (undo) or on (redo).
+void drawHistoryButton(juce::Graphics& g, const char* name, bool back)
+{
+    const auto* h = findHotSpot(name);
+    if (h == nullptr)
+        return;
+    const auto area = rectOf(*h).reduced(0.5f);
+    g.setColour(juce::Colour(0xff101722));
+    g.fillRoundedRectangle(area, 3.0f);
+    g.setColour(kAccent.withAlpha(0.35f));
+    g.drawRoundedRectangle(area, 3.0f, 0.7f);
+
+    // An arc over the top from the head's side round to the lower other side; the head points down.
+    const auto c = area.getCentre().translated(0.0f, 0.5f);
+    constexpr float kRadius = 4.5f;
+    constexpr float kHead = 2.4f;
+    constexpr float kHeadAngle = 1.6f; // radians from straight up
+    constexpr float kTailAngle = 2.4f;
+    const float side = back ? -1.0f : 1.0f;
+    juce::Path arc;
+    arc.addCentredArc(c.x, c.y, kRadius, kRadius, 0.0f, back ? -kHeadAngle : -kTailAngle,
+                      back ? kTailAngle : kHeadAngle, true);
+    g.setColour(kAccent.withAlpha(0.95f));
+    g.strokePath(arc, juce::PathStrokeType(1.3f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+    const juce::Point<float> tip(c.x + side * kRadius * std::sin(kHeadAngle), c.y - kRadius * std::cos(kHeadAngle));
+    juce::Path head;
+    head.addTriangle(tip.x - kHead, tip.y - kHead * 0.2f, tip.x + kHead, tip.y - kHead * 0.2f, tip.x,
+                     tip.y + kHead * 1.2f);
+    g.fillPath(head);
+}
+
 } // namespace
 
 void drawPresetSection(juce::Graphics& g)
@@ -92,6 +125,13 @@ void drawPresetSection(juce::Graphics& g)
     drawPresetButton(g, "load", "LOAD", false);
     drawPresetArrow(g, "previous", true);
     drawPresetArrow(g, "next", false);
+    drawHistoryButton(g, "undo", true);
+    drawHistoryButton(g, "redo", false);
+    // The A/B compare beside the velocity knobs: the two slots, then the copies each way.
+    drawPresetButton(g, "slot_a", "A", false);
+    drawPresetButton(g, "slot_b", "B", false);
+    drawPresetButton(g, "copy_ab", "A > B", false);
+    drawPresetButton(g, "copy_ba", "B > A", false);
 }
 
 } // namespace karun::artwork

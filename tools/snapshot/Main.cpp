@@ -6,6 +6,7 @@
 #include "ui/AudioDeviceNotice.h"
 #include "ui/EditorSize.h"
 #include "ui/PluginEditor.h"
+#include "ui/Widgets.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -19,6 +20,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -37,6 +39,8 @@ constexpr int kDefaultWidth = kDesignEditorWidth;
 constexpr int kMinWidth = kMinEditorWidth; // the editor's resize limits
 constexpr int kMaxWidth = kMaxEditorWidth;
 constexpr int kTimerTicks = 4; // enough for every LED and read-out to settle
+constexpr int kPanelWidth = static_cast<int>(karun::ui::kDesignWidth);
+constexpr int kPanelHeight = static_cast<int>(karun::ui::kDesignHeight);
 
 int badInput(const juce::String& message)
 {
@@ -49,13 +53,16 @@ void printUsage()
     std::cerr
         << "usage: karun-snapshot --out FILE.png [--width W] [--preset N] [--set ID=VALUE]... [--trigger]\n"
            "                      [--focus ID] [--hover ID] [--menu ID] [--entry ID [--type TEXT]] [--dialog NAME]\n"
+           "                      [--caption not-stored] [--crop X,Y,W,H]\n"
            "  --focus ID   the control of parameter ID has the keyboard focus (\"main\": the main display)\n"
            "  --hover ID   the mouse rests on that control long enough for its hint\n"
            "  --menu ID    its right-click menu is open\n"
            "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
            "               pitch-envelope knob); --type TEXT types TEXT and presses Return\n"
-           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list: shows that\n"
-           "               dialog over the editor, with example user presets in a scratch preset folder"
+           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list|export-kick:\n"
+           "               shows that dialog over the editor, with example user presets in a scratch preset folder\n"
+           "  --caption not-stored  the sound of a user preset deleted since, as the display names it\n"
+           "  --crop X,Y,W,H        only that region, in editor units (the 1344 x 714 panel), scaled with --width"
         << std::endl;
 }
 
@@ -73,10 +80,33 @@ struct Options
     juce::String entry;
     juce::String typed;
     bool haveTyped = false;
+    bool notStored = false;
+    juce::Rectangle<int> crop; // editor units; empty for the whole editor
 };
 
-constexpr std::array<const char*, 8> kDialogs { "save",        "replace",      "delete",   "import-full",
-                                                "import-bank", "import-error", "no-audio", "slot-list" };
+constexpr std::array<const char*, 9> kDialogs { "save",         "replace",  "delete",    "import-full", "import-bank",
+                                                "import-error", "no-audio", "slot-list", "export-kick" };
+
+// "X,Y,W,H" inside the design panel.
+std::optional<juce::Rectangle<int>> parseCrop(const juce::String& text)
+{
+    const auto parts = juce::StringArray::fromTokens(text, ",", "");
+    if (parts.size() != 4)
+        return std::nullopt;
+    std::array<int, 4> v {};
+    for (size_t i = 0; i < v.size(); ++i)
+    {
+        const auto number = tools::parseInteger(parts[static_cast<int>(i)].trim());
+        if (!number || *number < 0)
+            return std::nullopt;
+        v[i] = static_cast<int>(*number);
+    }
+    const juce::Rectangle<int> crop(v[0], v[1], v[2], v[3]);
+    const juce::Rectangle<int> panel(0, 0, kPanelWidth, kPanelHeight);
+    if (crop.isEmpty() || !panel.contains(crop))
+        return std::nullopt;
+    return crop;
+}
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
 int parseArguments(const juce::StringArray& args, Options& options)
@@ -87,7 +117,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
         const auto& arg = args[i];
         const bool hasValue = i + 1 < args.size();
         if (arg == "--out" || arg == "--width" || arg == "--preset" || arg == "--set" || arg == "--dialog" ||
-            arg == "--focus" || arg == "--hover" || arg == "--menu" || arg == "--entry" || arg == "--type")
+            arg == "--focus" || arg == "--hover" || arg == "--menu" || arg == "--entry" || arg == "--type" ||
+            arg == "--caption" || arg == "--crop")
         {
             if (!hasValue)
                 return badInput(arg + " needs a value");
@@ -131,7 +162,24 @@ int parseArguments(const juce::StringArray& args, Options& options)
             if (std::none_of(kDialogs.begin(), kDialogs.end(), [&](const char* d) { return options.dialog == d; }))
                 return badInput(
                     "--dialog " + options.dialog +
-                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio or slot-list");
+                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio, slot-list or "
+                    "export-kick");
+        }
+        else if (arg == "--caption")
+        {
+            const auto caption = args[++i];
+            if (caption != "not-stored")
+                return badInput("--caption " + caption + ": expected not-stored");
+            options.notStored = true;
+        }
+        else if (arg == "--crop")
+        {
+            const auto text = args[++i];
+            const auto crop = parseCrop(text);
+            if (!crop)
+                return badInput("--crop " + text + ": expected X,Y,W,H, a region of at least one unit inside 0,0," +
+                                juce::String(kPanelWidth) + "," + juce::String(kPanelHeight));
+            options.crop = *crop;
         }
         else if (arg == "--trigger")
         {
@@ -234,6 +282,17 @@ void pumpMessages()
     }
 }
 
+// Lets a window appear in full (it fades in) before it is drawn.
+void waitForFadeIn()
+{
+    const auto end = juce::Time::getMillisecondCounter() + 600;
+    while (juce::Time::getMillisecondCounter() < end)
+    {
+        pumpMessages();
+        juce::Thread::sleep(10);
+    }
+}
+
 // The example the dialogs talk about: a few user presets (all 100 for a full bank) and the files
 // to import, all in the scratch folder.
 struct DialogScene
@@ -261,13 +320,7 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         auto* dialog = browser.getSaveDialog();
         if (dialog == nullptr)
             return nullptr;
-        // Let the window appear in full (it fades in) before it is drawn.
-        const auto end = juce::Time::getMillisecondCounter() + 600;
-        while (juce::Time::getMillisecondCounter() < end)
-        {
-            pumpMessages();
-            juce::Thread::sleep(10);
-        }
+        waitForFadeIn();
         if (name == "save")
             return dialog;
         if (name == "slot-list")
@@ -324,6 +377,13 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         browser.messageBoxLauncher = nullptr;
         scene.alert.reset(shown);
         return shown;
+    }
+    else if (name == "export-kick")
+    {
+        auto& exporter = editor.getPanel().getKickExporter();
+        exporter.showExportDialog();
+        waitForFadeIn();
+        return exporter.getOptionsDialog();
     }
     else if (name == "no-audio")
     {
@@ -387,10 +447,25 @@ bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
         auto* control = controlFor(panel, options.hover);
         if (control == nullptr)
             return false;
+        // The pointer comes from beside the control, as a user's does: a window opened under a resting
+        // pointer shows no hint until it moves.
         const auto centre = control->getLocalBounds().toFloat().getCentre();
-        const auto now = juce::Time::getCurrentTime();
-        panel.mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
-                                          0.0f, 0.0f, 0.0f, control, control, now, centre, now, 0, false));
+        const auto pointAt = [&](juce::Point<float> at, bool enter)
+        {
+            const auto now = juce::Time::getCurrentTime();
+            const juce::MouseEvent e(juce::Desktop::getInstance().getMainMouseSource(), at, {}, 0.0f, 0.0f, 0.0f, 0.0f,
+                                     0.0f, control, control, now, at, now, 0, false);
+            if (enter)
+                panel.mouseEnter(e);
+            else
+                panel.mouseMove(e);
+        };
+        if (auto* spot = dynamic_cast<karun::ui::HotSpot*>(control))
+            spot->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), centre, {}, 0.0f, 0.0f,
+                                              0.0f, 0.0f, 0.0f, spot, spot, juce::Time::getCurrentTime(), centre,
+                                              juce::Time::getCurrentTime(), 0, false));
+        pointAt(centre.translated(-1.0f, 0.0f), true);
+        pointAt(centre, false);
         juce::Thread::sleep(static_cast<int>(KarunPanel::kHintDelayMs) + 20);
         panel.timerCallback();
     }
@@ -429,7 +504,7 @@ bool showControlState(KarunAudioProcessorEditor& editor, const Options& options)
 int run(const Options& options)
 {
     DialogScene scene;
-    if (options.dialog.isNotEmpty())
+    if (options.dialog.isNotEmpty() || options.notStored)
     {
         // The example presets must never reach the user's own bank.
         scene.scratch = juce::File::getSpecialLocation(juce::File::tempDirectory)
@@ -458,6 +533,13 @@ int render(const Options& options, DialogScene& scene)
     auto& panel = editor->getPanel();
     for (int i = 0; i < kTimerTicks; ++i)
         panel.timerCallback();
+    if (options.notStored)
+    {
+        processor.presets.storeToSlot(2, "MY KICK");
+        processor.presets.apply(kNumFactoryPresets + 2);
+        processor.presets.clearSlot(2);
+        panel.renderPreview();
+    }
     if (options.trigger)
         playOneKick(processor, panel);
 
@@ -472,8 +554,18 @@ int render(const Options& options, DialogScene& scene)
     juce::PopupMenu::dismissAllActiveMenus();
     if (dialogWindow != nullptr)
         image = withDialogOver(image, *dialogWindow, static_cast<float>(options.width) / karun::ui::kDesignWidth);
+    int editorTop = 0;
     if (scene.notice != nullptr)
+    {
         image = withNoticeAbove(image, *scene.notice);
+        editorTop = karun::ui::AudioDeviceNotice::kHeight;
+    }
+    if (!options.crop.isEmpty())
+    {
+        const auto scale = static_cast<float>(options.width) / karun::ui::kDesignWidth;
+        const auto region = (options.crop.toFloat() * scale).getSmallestIntegerContainer().translated(0, editorTop);
+        image = image.getClippedImage(region.getIntersection(image.getBounds())).createCopy();
+    }
 
     const auto temp = options.out.getSiblingFile("." + options.out.getFileName() + ".part");
     bool written = false;
