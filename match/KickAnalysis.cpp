@@ -16,9 +16,10 @@ constexpr float kLengthFloor = 1e-3f; // -60 dB of the loudest envelope frame en
 constexpr double kPitchLowpassHz = 900.0;
 constexpr double kBodyLowpassPerPitch = 2.5; // the body's band reaches this many times the settled pitch
 constexpr double kTransientHighpassHz = 2000.0;
-constexpr float kDecayFall = 0.1f;         // -20 dB
-constexpr float kPitchTrackFloor = 0.01f;  // crossings count while the band is within 40 dB of its peak
+constexpr float kDecayFall = 0.1f;        // -20 dB
+constexpr float kPitchTrackFloor = 0.01f; // crossings count while the band is within 40 dB of its peak
 constexpr double kSettledFromSeconds = 0.08;
+constexpr double kSweepFitFloorOctaves = 0.1;
 constexpr double kAttackSeconds = 0.02;
 constexpr double kEchoFrameSeconds = 0.01;
 constexpr float kEchoRiseDb = 9.0f;
@@ -129,21 +130,32 @@ void trackPitch(const std::vector<float>& mono, KickAnalysis& a)
         settled.assign(pitches.begin() + static_cast<long>(pitches.size() * 2 / 3), pitches.end());
     a.endPitchHz = median(settled);
 
-    // The exponent of the sweep falls by e over one sweep time.
-    const std::size_t first = std::min<std::size_t>(1, pitches.size() - 1);
-    const float depth0 = std::log2(std::max(pitches[first], a.endPitchHz) / a.endPitchHz);
-    a.startPitchHz = pitches[first];
-    a.sweepSeconds = 0.0f;
-    if (depth0 > 0.02f)
+    // The sweep's exponent falls as e^(-t/sweep): a straight line in log, fitted over the crossings
+    // that still sit clearly above the settled pitch.
+    a.startPitchHz = pitches.front();
+    double n = 0, st = 0, sy = 0, stt = 0, sty = 0;
+    for (std::size_t k = 0; k < pitches.size(); ++k)
     {
-        for (std::size_t k = first; k < pitches.size(); ++k)
-            if (std::log2(std::max(pitches[k], a.endPitchHz) / a.endPitchHz) <= depth0 / std::exp(1.0f))
-            {
-                a.sweepSeconds = std::max(1e-3f, times[k] - times[first]);
-                break;
-            }
-        if (a.sweepSeconds > 0.0f)
-            a.startPitchHz = a.endPitchHz * std::exp2(depth0 * std::exp(times[first] / a.sweepSeconds));
+        const double octaves = std::log2(pitches[k] / a.endPitchHz);
+        if (octaves < kSweepFitFloorOctaves)
+            continue;
+        const double y = std::log(octaves);
+        n += 1;
+        st += times[k];
+        sy += y;
+        stt += static_cast<double>(times[k]) * times[k];
+        sty += times[k] * y;
+    }
+    const double spread = n * stt - st * st;
+    if (n >= 3 && spread > 0.0)
+    {
+        const double slope = (n * sty - st * sy) / spread;
+        const double intercept = (sy - slope * st) / n;
+        if (slope < 0.0)
+        {
+            a.sweepSeconds = static_cast<float>(-1.0 / slope);
+            a.startPitchHz = static_cast<float>(a.endPitchHz * std::exp2(std::exp(intercept)));
+        }
     }
 }
 
@@ -268,9 +280,11 @@ KickAnalysis analyseKick(const KickSample& sample)
     const auto body = filtered(mono, a.sampleRate, kBodyLowpassPerPitch * pitch, false);
     const auto highs = filtered(mono, a.sampleRate, kTransientHighpassHz, true);
     const int fineFrame = std::max(1, envFrame / 2);
-    const auto bodyEnv = rmsFrames(body, a.onset, a.length, envFrame);
+    // A frame of the body spans a whole period, or its RMS would follow the waveform.
+    const int bodyFrame = std::max(envFrame, static_cast<int>(a.sampleRate / pitch));
+    const auto bodyEnv = rmsFrames(body, a.onset, a.length, bodyFrame);
     const auto highEnv = rmsFrames(highs, a.onset, a.length, fineFrame);
-    a.bodyDecaySeconds = decayTime(bodyEnv, static_cast<double>(envFrame) / a.sampleRate);
+    a.bodyDecaySeconds = decayTime(bodyEnv, static_cast<double>(bodyFrame) / a.sampleRate);
     a.transientDecaySeconds = decayTime(highEnv, static_cast<double>(fineFrame) / a.sampleRate);
     const float bodyPeak = *std::max_element(bodyEnv.begin(), bodyEnv.end());
     const float highPeak = *std::max_element(highEnv.begin(), highEnv.end());

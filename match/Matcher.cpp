@@ -76,8 +76,7 @@ std::vector<int> searchedRows(const KickAnalysis& a)
         if (spec.kind != ParamKind::Float)
             continue;
         const bool layerOrTone = startsWith(spec.id, "l1_") || startsWith(spec.id, "l2_") ||
-                                 startsWith(spec.id, "l3_") || startsWith(spec.id, "od_") ||
-                                 startsWith(spec.id, "eq_");
+                                 startsWith(spec.id, "l3_") || startsWith(spec.id, "od_") || startsWith(spec.id, "eq_");
         if (layerOrTone && !contains(spec.id, "_pan") && !contains(spec.id, "_phase"))
             rows.push_back(i);
     }
@@ -101,8 +100,8 @@ void settleForSample(ParamArray& v, const KickAnalysis& a)
     for (int i = 0; i < kNumParams; ++i)
     {
         const auto& spec = kParamTable[row(i)];
-        const bool velocityOrSwitch = startsWith(spec.id, "vel_") || contains(spec.id, "_mute") ||
-                                      contains(spec.id, "_solo");
+        const bool velocityOrSwitch =
+            startsWith(spec.id, "vel_") || contains(spec.id, "_mute") || contains(spec.id, "_solo");
         if (velocityOrSwitch)
             v[row(i)] = spec.def;
     }
@@ -180,10 +179,7 @@ public:
     {
     }
 
-    double score(const ParamArray& v) const
-    {
-        return target.distance(monoOf(renderKick(v, rate, renderLength)));
-    }
+    double score(const ParamArray& v) const { return target.distance(monoOf(renderKick(v, rate, renderLength))); }
 
     // Scores of every candidate, in their order; a cancelled job scores infinity.
     std::vector<double> scoreAll(const std::vector<ParamArray>& candidates)

@@ -112,9 +112,8 @@ juce::String problemReason(const match::KickAnalysis& a)
         case match::SampleProblem::TooLong:
             return text + " (more than " + juce::String(match::kMaxSampleSeconds, 0) + " s)";
         case match::SampleProblem::UnsupportedRate:
-            return text + " (" + juce::String(a.sampleRate, 0) + " Hz; " +
-                   juce::String(match::kMinSampleRate, 0) + " to " + juce::String(match::kMaxSampleRate, 0) +
-                   " Hz are matched)";
+            return text + " (" + juce::String(a.sampleRate, 0) + " Hz; " + juce::String(match::kMinSampleRate, 0) +
+                   " to " + juce::String(match::kMaxSampleRate, 0) + " Hz are matched)";
         case match::SampleProblem::None:
             break;
     }
