@@ -14,7 +14,7 @@ namespace karun::match
 using ParamArray = std::array<float, kNumParams>;
 
 // Renders the evaluations of one kick take: the factory presets, the analysis' guess, then the search.
-constexpr int kDefaultEvaluations = 700;
+constexpr int kDefaultEvaluations = 550;
 
 struct MatchOptions
 {

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -79,7 +80,7 @@ bool readFile(const std::string& path, KickSample& out)
     return true;
 }
 
-// Every FLAC or WAV file below `folder` whose name says kick.
+// Every audio file below `folder` whose name says kick: "kick", "bassdrum" or "bd" as a word of its own.
 std::vector<Kick> folderKicks(const std::string& folder)
 {
     std::vector<std::string> paths;
@@ -90,7 +91,9 @@ std::vector<Kick> folderKicks(const std::string& folder)
         auto name = e.path().filename().string();
         std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
         const auto ext = e.path().extension().string();
-        if (name.find("kick") != std::string::npos && (ext == ".flac" || ext == ".wav"))
+        static const std::regex kickName("kick|bass ?drum|(^|[^a-z])bd([^a-z]|$)");
+        const bool audio = ext == ".flac" || ext == ".wav" || ext == ".aiff" || ext == ".aif" || ext == ".ogg";
+        if (audio && std::regex_search(name, kickName))
             paths.push_back(e.path().string());
     }
     std::sort(paths.begin(), paths.end());
@@ -117,8 +120,10 @@ double median(std::vector<double> v)
 
 int main(int argc, char* argv[])
 {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string folder;
     int threads = 0;
+    size_t limit = 0;
     int evaluations = kDefaultEvaluations;
     for (int i = 1; i < argc; ++i)
     {
@@ -127,18 +132,23 @@ int main(int argc, char* argv[])
             folder = argv[++i];
         else if (a == "--threads" && i + 1 < argc)
             threads = std::atoi(argv[++i]);
+        else if (a == "--kicks" && i + 1 < argc)
+            limit = static_cast<size_t>(std::atoi(argv[++i]));
         else if (a == "--evaluations" && i + 1 < argc)
             evaluations = std::atoi(argv[++i]);
         else
         {
-            std::fprintf(stderr, "usage: karun_bench_match [--folder DIR] [--threads N] [--evaluations N]\n");
+            std::fprintf(stderr,
+                         "usage: karun-match-corpus [--folder DIR] [--threads N] [--evaluations N] [--kicks N]\n");
             return 2;
         }
     }
-    const auto kicks = folder.empty() ? syntheticKicks() : folderKicks(folder);
+    auto kicks = folder.empty() ? syntheticKicks() : folderKicks(folder);
+    if (limit > 0 && kicks.size() > limit)
+        kicks.resize(limit);
     if (kicks.empty())
     {
-        std::fprintf(stderr, "karun_bench_match: no kick samples in %s\n", folder.c_str());
+        std::fprintf(stderr, "karun-match-corpus: no kick samples in %s\n", folder.c_str());
         return 1;
     }
     std::printf("%-48s %9s %9s %6s %7s %5s\n", "kick", "baseline", "matched", "ratio", "time_s", "evals");
