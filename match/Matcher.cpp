@@ -51,8 +51,8 @@ constexpr float kBodyFallPerDecay = 0.847f;
 // The click's envelope e^(-t/decay) is 20 dB down after ln 10 decays.
 constexpr float kClickFallPerDecay = 2.3026f;
 constexpr float kWideSample = 0.05f; // side over mid above which the widener is searched
-constexpr double kStartSigma = 0.25;
-constexpr int kPopulation = 16;
+constexpr double kStartSigma = 0.12;
+constexpr int kPopulation = 12;
 constexpr double kOnsetSlackSeconds = 0.005;
 
 bool startsWith(const char* id, std::string_view prefix)
