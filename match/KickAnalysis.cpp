@@ -268,12 +268,14 @@ KickAnalysis analyseKick(const KickSample& sample)
     for (std::size_t k = 0; k < env.size(); ++k)
         if (env[k] >= loudest * kLengthFloor)
             lastLoud = static_cast<int>(k);
-    a.length = std::min({ available, (lastLoud + 1) * envFrame, static_cast<int>(kMaxMatchSeconds * a.sampleRate) });
-    if (a.length < static_cast<int>(kMinKickSeconds * a.sampleRate))
+    // The decays are read over the whole sound; the match compares its first kMaxMatchSeconds.
+    const int sound = std::min(available, (lastLoud + 1) * envFrame);
+    if (sound < static_cast<int>(kMinKickSeconds * a.sampleRate))
     {
         a.problem = SampleProblem::TooShort;
         return a;
     }
+    a.length = sound;
 
     trackPitch(mono, a);
     const double pitch = a.endPitchHz > 0.0f ? a.endPitchHz : 50.0;
@@ -304,6 +306,7 @@ KickAnalysis analyseKick(const KickSample& sample)
         a.stereoWidth = static_cast<float>(std::sqrt(side / std::max(mid, 1e-20)));
     }
     findEchoes(mono, a);
+    a.length = std::min(sound, static_cast<int>(kMaxMatchSeconds * a.sampleRate));
     return a;
 }
 

@@ -24,7 +24,7 @@ enum class SampleProblem
 // The limits a sample must keep, and the stretch of it that the match compares.
 constexpr double kMinKickSeconds = 0.03;   // of sound from the onset
 constexpr double kMaxSampleSeconds = 10.0; // a longer file is a loop or a song, not one kick
-constexpr double kMaxMatchSeconds = 0.8;   // later tails weigh little and cost every render
+constexpr double kMaxMatchSeconds = 0.6;   // later tails weigh little and cost every render
 constexpr double kMinSampleRate = 22050.0;
 constexpr double kMaxSampleRate = 192000.0;
 constexpr float kSilentPeak = 1e-4f; // -80 dBFS

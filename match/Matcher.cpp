@@ -185,13 +185,16 @@ public:
     std::vector<double> scoreAll(const std::vector<ParamArray>& candidates)
     {
         std::vector<double> scores(candidates.size(), std::numeric_limits<double>::infinity());
+        std::atomic<int> rendered { 0 };
         runParallel(static_cast<int>(candidates.size()), threads,
                     [&](int i)
                     {
-                        if (cancel == nullptr || !cancel->load())
-                            scores[row(i)] = score(candidates[row(i)]);
+                        if (cancel != nullptr && cancel->load())
+                            return;
+                        scores[row(i)] = score(candidates[row(i)]);
+                        ++rendered;
                     });
-        evaluations += static_cast<int>(candidates.size());
+        evaluations += rendered.load();
         return scores;
     }
 

@@ -166,7 +166,7 @@ TEST(Matcher, KarunKickComesMuchCloserThanTheBestFactoryPreset)
     const auto kick = renderKick(knownSound(), kRate, static_cast<int>(kRate));
     const auto baseline = factoryBaseline(kick);
     auto options = smallBudget(0);
-    options.evaluations = 500;
+    options.evaluations = kDefaultEvaluations;
     const auto result = matchKick(kick, options);
     ASSERT_EQ(result.problem, SampleProblem::None);
     EXPECT_LT(result.distance, 0.85 * baseline.distance) << "baseline " << baseline.distance;
@@ -192,5 +192,5 @@ TEST(Matcher, StopsWhenCancelled)
     options.cancel = &cancel;
     const auto result = matchKick(kick, options);
     EXPECT_TRUE(result.cancelled);
-    EXPECT_LE(result.evaluations, kNumFactoryPresets + 1);
+    EXPECT_EQ(result.evaluations, 0);
 }
