@@ -13,7 +13,7 @@ namespace karun::match
 // Raw values of every parameter of the table, in table order.
 using ParamArray = std::array<float, kNumParams>;
 
-// Renders the evaluations of one kick take: the factory presets, the analysis' guess, then the search.
+// The renders one match takes in all: the 100 factory presets, the analysis' guess, then the search.
 constexpr int kDefaultEvaluations = 550;
 
 struct MatchOptions
