@@ -58,7 +58,7 @@ std::optional<match::KickSample> decode(const juce::File& file, juce::String& re
     SNDFILE* sf = sf_open(file.getFullPathName().toRawUTF8(), SFM_READ, &info);
     if (sf == nullptr)
     {
-        reason = "not audio (" + juce::String(sf_strerror(nullptr)).toLowerCase() + ")";
+        reason = "not audio (" + juce::String(sf_strerror(nullptr)).toLowerCase().trimCharactersAtEnd(".") + ")";
         return std::nullopt;
     }
     struct Closer
@@ -94,7 +94,7 @@ std::optional<match::KickSample> decode(const juce::File& file, juce::String& re
     }
     if (sf_error(sf) != SF_ERR_NO_ERROR)
     {
-        reason = "damaged audio (" + juce::String(sf_strerror(sf)).toLowerCase() + ")";
+        reason = "damaged audio (" + juce::String(sf_strerror(sf)).toLowerCase().trimCharactersAtEnd(".") + ")";
         return std::nullopt;
     }
     return sample;
