@@ -6,7 +6,7 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo Ninja || echo "Uni
 export CCACHE_BASEDIR := $(abspath $(CURDIR)/..)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all bootstrap configure build test run bench artwork screenshot golden clean install uninstall deb
+.PHONY: all bootstrap configure build test run bench bench-match artwork screenshot golden clean install uninstall deb
 
 all: build
 
@@ -33,6 +33,10 @@ run: build
 
 bench: build
 	@bash scripts/run-bench.sh $(BUILD)
+
+# The sound matcher against its corpus; installs hydrogen-drumkits (about 140 MB) for the real kicks.
+bench-match: build
+	@bash scripts/bench-match.sh $(BUILD)
 
 # Rewrites the golden sound fingerprints (tests/golden/fingerprints.txt). Only for an intended
 # change of sound: say so in the commit message; the diff shows which cases moved.

@@ -671,12 +671,17 @@ juce::Result PresetLibrary::writeBank(const SlotSet& changed)
     return written;
 }
 
-std::unique_ptr<juce::XmlElement> PresetLibrary::makePresetXml() const
+std::unique_ptr<juce::XmlElement> makePresetDocument(const juce::String& name, const ParamValues& values)
 {
     auto root = std::make_unique<juce::XmlElement>(kPresetTag);
-    root->setAttribute(kNameAttribute, displayName(current));
-    addValueAttributes(*root, captureValues());
+    root->setAttribute(kNameAttribute, name);
+    addValueAttributes(*root, values);
     return root;
+}
+
+std::unique_ptr<juce::XmlElement> PresetLibrary::makePresetXml() const
+{
+    return makePresetDocument(displayName(current), captureValues());
 }
 
 juce::Result PresetLibrary::exportPresetFile(const juce::File& file) const

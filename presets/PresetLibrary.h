@@ -31,6 +31,9 @@ constexpr int kMaxPresetNameLength = 24;
 
 juce::String sanitizePresetName(const juce::String& name, int slot);
 
+// A preset file's document: the name and every value, as the preset export writes it.
+std::unique_ptr<juce::XmlElement> makePresetDocument(const juce::String& name, const ParamValues& values);
+
 // 100 factory presets and 100 user slots in one index space of 200 programs.
 class PresetLibrary
 {

@@ -27,6 +27,7 @@ PRODUCT_PACKAGES=(
     libgl1-mesa-dev libglu1-mesa-dev mesa-common-dev
     zlib1g-dev libpng-dev libjpeg-dev
     fonts-roboto-unhinted
+    libsndfile1-dev
 )
 # Tests, benchmarks, sanitizers, fuzzing and the package checks.
 DEVELOPER_PACKAGES=(

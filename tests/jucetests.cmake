@@ -13,6 +13,10 @@ if(TARGET karun_tool_tests)
     add_dependencies(karun_tool_tests karun-render)
     target_compile_definitions(karun_tool_tests PRIVATE KARUN_RENDER_PATH="$<TARGET_FILE:karun-render>")
 endif()
+if(TARGET karun_tool_tests AND TARGET karun-match)
+    add_dependencies(karun_tool_tests karun-match)
+    target_compile_definitions(karun_tool_tests PRIVATE KARUN_MATCH_PATH="$<TARGET_FILE:karun-match>")
+endif()
 
 # The LV2 bundle as a host reads and runs it (lilv, headless); links no JUCE of its own.
 find_package(PkgConfig REQUIRED)
