@@ -164,11 +164,21 @@ struct Probe
     static void shutdown(void* arg) { static_cast<Probe*>(arg)->serverGone.store(true); }
 };
 
+// A host may register its ports a moment before it activates its client (jalv does), and JACK
+// connects no port of an inactive client: so the connection is tried again until the ports' wait
+// runs out.
 bool connectPorts(jack_client_t* client, const std::string& from, const std::string& to, std::string& why)
 {
-    const int result = jack_connect(client, from.c_str(), to.c_str());
-    if (result == 0 || result == EEXIST)
-        return true;
+    const auto started = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const int result = jack_connect(client, from.c_str(), to.c_str());
+        if (result == 0 || result == EEXIST)
+            return true;
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(kPortWaitSeconds))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     why = "cannot connect " + from + " to " + to;
     return false;
 }

@@ -77,7 +77,9 @@ done
 # The console reads its commands from a FIFO held open until the probe is done; `controls` lists
 # what jalv knows by symbol.
 mkfifo "$scratch/commands"
-jalv "${jalv_args[@]}" "$uri" <"$scratch/commands" >"$scratch/jalv.txt" 2>&1 &
+# On a display of its own: without DISPLAY the plug-in opens :0.0, whatever runs there, and a display
+# that goes away takes jalv with it.
+"${headless[@]}" jalv "${jalv_args[@]}" "$uri" <"$scratch/commands" >"$scratch/jalv.txt" 2>&1 &
 jalv_pid=$!
 exec 3>"$scratch/commands"
 echo controls >&3
