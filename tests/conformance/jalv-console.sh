@@ -26,9 +26,17 @@ server_wait_seconds=10
 source "$(dirname "$0")/../../scripts/lib/temp-home.sh"
 jackd_pid=""
 jalv_pid=""
+# jalv runs under xvfb-run, which takes its display down when it ends by itself or by SIGTERM
+# (never SIGKILL): jalv ends at the end of its input, and at the latest with the server.
 cleanup() {
-    if [ -n "$jalv_pid" ] && kill -0 "$jalv_pid" 2>/dev/null; then
-        kill -KILL "$jalv_pid" 2>/dev/null || true
+    exec 3>&- 2>/dev/null || true
+    if [ -n "$jalv_pid" ]; then
+        for _ in $(seq 1 50); do
+            kill -0 "$jalv_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -TERM "$jalv_pid" 2>/dev/null || true
+        wait "$jalv_pid" 2>/dev/null || true
     fi
     if [ -n "$jackd_pid" ]; then
         kill "$jackd_pid" 2>/dev/null || true
