@@ -35,7 +35,7 @@ DEVELOPER_PACKAGES=(
     libgtest-dev libgmock-dev googletest libbenchmark-dev hyperfine
     xvfb xauth x11-utils xdotool jackd2 valgrind
     clang libclang-rt-14-dev clang-format
-    lilv-utils liblilv-dev lv2-dev lintian desktop-file-utils groff-base
+    lilv-utils liblilv-dev lv2-dev jalv lintian desktop-file-utils groff-base
 )
 PACKAGES=("${PRODUCT_PACKAGES[@]}")
 if [ "$product_only" = 0 ]; then

@@ -33,6 +33,12 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
                      $<TARGET_FILE:karun_settings_state> $<TARGET_FILE:karun_jack_probe> $<TARGET_FILE:karun-render>)
     # Alone: 128 frames are 2.7 ms, which a loaded machine without real-time scheduling can miss.
     set_tests_properties(conformance_standalone_jack PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
+
+    # The LV2 plug-in in jalv's console: parameters by symbol, values given with -c heard as set.
+    add_test(NAME conformance_lv2_jalv
+             COMMAND bash ${KARUN_CHECKS_DIR}/conformance/jalv-console.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
+                     $<TARGET_FILE:karun_jack_probe> $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
+    set_tests_properties(conformance_lv2_jalv PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
 endif()
 
 # The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.

@@ -2,7 +2,9 @@
 // on the same frame clock, then compares the recording with a karun-render file of the same
 // triggers. Two clients of its own, one sending and one recording, so that the graph runs
 // sender -> app -> recorder within every cycle and the recording lies on the notes' frames.
-// Usage: karun_jack_probe <app client> <reference.wav> <tolerance> OFFSET:NOTE...
+// Usage: karun_jack_probe [--ports MIDI,OUT1,OUT2] <app client> <reference.wav> <tolerance> OFFSET:NOTE...
+// The ports default to the standalone app's (midi_in, out_1, out_2); a host such as jalv names them
+// after the plug-in's port symbols.
 // The server is JACK's default one (JACK_DEFAULT_SERVER); it must run in sync mode, where no client
 // loses a cycle to an xrun. Exits non-zero when the recording differs from the reference by more
 // than the tolerance; prints the xruns the server reported while recording.
@@ -162,11 +164,21 @@ struct Probe
     static void shutdown(void* arg) { static_cast<Probe*>(arg)->serverGone.store(true); }
 };
 
+// A host may register its ports a moment before it activates its client (jalv does), and JACK
+// connects no port of an inactive client: so the connection is tried again until the ports' wait
+// runs out.
 bool connectPorts(jack_client_t* client, const std::string& from, const std::string& to, std::string& why)
 {
-    const int result = jack_connect(client, from.c_str(), to.c_str());
-    if (result == 0 || result == EEXIST)
-        return true;
+    const auto started = std::chrono::steady_clock::now();
+    for (;;)
+    {
+        const int result = jack_connect(client, from.c_str(), to.c_str());
+        if (result == 0 || result == EEXIST)
+            return true;
+        if (std::chrono::steady_clock::now() - started > std::chrono::seconds(kPortWaitSeconds))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     why = "cannot connect " + from + " to " + to;
     return false;
 }
@@ -174,17 +186,33 @@ bool connectPorts(jack_client_t* client, const std::string& from, const std::str
 
 int main(int argc, char** argv)
 {
-    if (argc < 5)
-        return fail("usage: karun_jack_probe <app client> <reference.wav> <tolerance> OFFSET:NOTE...");
-    const std::string app = argv[1];
-    const std::string referencePath = argv[2];
+    std::string portNames[3] = { "midi_in", "out_1", "out_2" };
+    int first = 1;
+    if (argc > 2 && std::string(argv[1]) == "--ports")
+    {
+        const std::string list = argv[2];
+        const auto a = list.find(',');
+        const auto b = a == std::string::npos ? a : list.find(',', a + 1);
+        if (b == std::string::npos || a == 0 || b == a + 1 || b + 1 == list.size() ||
+            list.find(',', b + 1) != std::string::npos)
+            return fail("bad --ports '" + list + "', expected MIDI,OUT1,OUT2");
+        portNames[0] = list.substr(0, a);
+        portNames[1] = list.substr(a + 1, b - a - 1);
+        portNames[2] = list.substr(b + 1);
+        first = 3;
+    }
+    if (argc < first + 4)
+        return fail("usage: karun_jack_probe [--ports MIDI,OUT1,OUT2] <app client> <reference.wav> <tolerance> "
+                    "OFFSET:NOTE...");
+    const std::string app = argv[first];
+    const std::string referencePath = argv[first + 1];
     char* end = nullptr;
-    const double tolerance = std::strtod(argv[3], &end);
-    if (end == argv[3] || *end != '\0' || !(tolerance >= 0.0))
-        return fail(std::string("bad tolerance '") + argv[3] + "'");
+    const double tolerance = std::strtod(argv[first + 2], &end);
+    if (end == argv[first + 2] || *end != '\0' || !(tolerance >= 0.0))
+        return fail(std::string("bad tolerance '") + argv[first + 2] + "'");
 
     Probe probe;
-    for (int i = 4; i < argc; ++i)
+    for (int i = first + 3; i < argc; ++i)
     {
         long long offset = 0;
         int note = 0;
@@ -227,8 +255,8 @@ int main(int argc, char** argv)
         jack_activate(probe.sender) != 0 || jack_activate(probe.recorder) != 0)
         return fail("the server refused the probe's ports");
 
-    const std::string appMidi = app + ":midi_in";
-    const std::string appOut[kChannels] = { app + ":out_1", app + ":out_2" };
+    const std::string appMidi = app + ":" + portNames[0];
+    const std::string appOut[kChannels] = { app + ":" + portNames[1], app + ":" + portNames[2] };
     const auto started = std::chrono::steady_clock::now();
     auto secondsSince = [](auto since)
     { return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count(); };
@@ -296,6 +324,6 @@ int main(int argc, char** argv)
     if (peak <= 0.0)
         return fail("the reference is silent");
     if (maxDifference > tolerance)
-        return fail("the recording differs from the reference by more than " + std::string(argv[3]));
+        return fail("the recording differs from the reference by more than " + std::string(argv[first + 2]));
     return 0;
 }
