@@ -55,6 +55,8 @@ juce::Result Favourites::load()
         if (stuck)
             return juce::Result::fail("The favourites file " + source.getFullPathName() +
                                       " is damaged and could not be copied aside; it is left as it is.");
+        // The damaged content is safe in its copy; a fresh file keeps the next read from copying it again.
+        write();
         return juce::Result::fail("The favourites file " + source.getFullPathName() + " was damaged; it is kept as " +
                                   copy.getFullPathName() + " and the stars start again.");
     }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "presets/Favourites.h"
 #include "ui/ArtworkTables.h"
+#include "ui/BrowserPanel.h"
 #include "ui/GainReductionMeter.h"
 #include "ui/KarunLookAndFeel.h"
 #include "ui/KickExport.h"
@@ -59,6 +61,13 @@ public:
 
     const karun::ui::ValuePopup& getValuePopup() const { return valuePopup; }
     karun::ui::PresetBrowser& getPresetBrowser() { return presetBrowser; }
+    // The searchable browser over the panel; nothing happens while it is open already.
+    void openBrowserPanel();
+    // The open browser, or nullptr.
+    karun::ui::BrowserPanel* getBrowserPanel() const { return browserPanel.get(); }
+    // From the top of the preset display's hot spot down, a click lands on the name line from here on
+    // and opens the browser; above it the menu opens as before.
+    static constexpr int kNameLineTop = 27;
     juce::Component* getPopupOwner() const { return popupOwner; }
 
     // Where the read-out sits once it also shows the hint.
@@ -116,6 +125,8 @@ private:
     // Destroyed before the look-and-feel: an open save dialog borrows it.
     karun::ui::PresetBrowser presetBrowser;
     karun::ui::KickExporter kickExporter; // its options box borrows the look-and-feel too
+    karun::Favourites favourites;
+    std::unique_ptr<karun::ui::BrowserPanel> browserPanel;
     // Outlives the EQ display, whose drags it carries out.
     karun::ui::EqBandGestures eqGestures;
     juce::Image background;

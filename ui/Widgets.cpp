@@ -485,7 +485,8 @@ void HotSpot::mouseUp(const juce::MouseEvent& e)
 {
     pressed = false;
     repaint();
-    if (onClick && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
+    lastClick = e.getEventRelativeTo(this).getPosition();
+    if (onClick && getLocalBounds().contains(lastClick))
         onClick();
 }
 

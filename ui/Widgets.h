@@ -165,6 +165,7 @@ public:
 
     std::function<void()> onClick;
     std::function<void(int)> onWheel; // +1 for a notch towards the user, -1 away
+    juce::Point<int> lastClick;       // where the click that calls onClick was released
     bool pressed = false;
     bool hover = false;
 

@@ -67,9 +67,9 @@ TEST_F(PresetFolderTest, ADamagedFavouritesFileIsKeptAsideAndReported)
     EXPECT_TRUE(result.getErrorMessage().contains(Favourites::file().getFullPathName()));
     EXPECT_TRUE(result.getErrorMessage().contains(favouriteCopies()[0].getFullPathName()));
 
-    // The copy stays when the file is read again, and the next star starts a good file.
-    ASSERT_FALSE(favourites.toggle(3));
-    ASSERT_EQ(favouriteCopies().size(), 2);
+    // A fresh file replaces it, so the next read neither copies nor reports it again.
+    ASSERT_TRUE(favourites.toggle(3));
+    ASSERT_EQ(favouriteCopies().size(), 1);
     ASSERT_TRUE(favourites.load());
     EXPECT_TRUE(favourites.isStarred(3));
 }
