@@ -133,7 +133,14 @@ TEST_F(BrowserPanelFocused, TheNameLineOpensItAndTypingFiltersAtOnce)
     auto& spot = presetHotSpot();
     click(spot, { spot.getWidth() * 0.5f, 6.0f });
     EXPECT_FALSE(browserOpen());
-    EXPECT_NE(juce::Component::getCurrentlyModalComponent(), nullptr) << "the menu opens above the name line";
+    auto* menu = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(menu, nullptr) << "the menu opens above the name line";
+
+    // Its first item, BROWSE..., opens the browser.
+    deliverKey(*menu, juce::KeyPress(juce::KeyPress::downKey));
+    deliverKey(*menu, returnKey());
+    pumpMessages();
+    EXPECT_TRUE(browserOpen());
 }
 
 // Up and Down audition; Escape brings back the sound and the preset from before and leaves no step,
@@ -223,11 +230,11 @@ TEST_F(BrowserPanelFocused, StarsToggleByClickAndKeyAndFillTheFavourites)
     EXPECT_EQ(presets().current, 0);
 }
 
-// BROWSE in the preset menus opens it too; a damaged favourites file is reported when it opens.
-TEST_F(BrowserPanelFocused, BrowseItemOpensItAndADamagedFavouritesFileIsReported)
+// A damaged favourites file is reported when the browser opens, and kept aside.
+TEST_F(BrowserPanelFocused, ADamagedFavouritesFileIsReportedWhenItOpens)
 {
     ASSERT_TRUE(Favourites::file().replaceWithText("<KarunFavourites"));
-    panel().getPresetBrowser().handlePresetMenuResult(presetMenuIds::kBrowse);
+    openByClick();
     ASSERT_TRUE(browserOpen());
     ASSERT_EQ(messages.size(), 1);
     EXPECT_TRUE(messages[0].contains(Favourites::file().getFullPathName()));
