@@ -5,6 +5,7 @@
 #include "model/ParamHints.h"
 #include "model/ParamTable.h"
 #include "processor/PluginProcessor.h"
+#include "ui/PresetFileDrop.h"
 
 #include <cmath>
 
@@ -328,6 +329,20 @@ ImageLed& KarunPanel::makeLed(const juce::String& name)
     led.setComponentID("led_" + name);
     led.setBounds(artworkBounds(("led_" + name).toRawUTF8()));
     return led;
+}
+
+bool KarunPanel::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    const bool covered = (browserPanel != nullptr && browserPanel->isVisible()) || presetBrowser.getPrompt() != nullptr;
+    return !covered && firstImportableDrop(files).isNotEmpty();
+}
+
+void KarunPanel::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (!isInterestedInFileDrag(files))
+        return;
+    const auto path = firstImportableDrop(files);
+    presetBrowser.fileChosen(dropImportCommand(path), juce::File(path));
 }
 
 void KarunPanel::openBrowserPanel()

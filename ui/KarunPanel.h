@@ -27,7 +27,7 @@ class KarunAudioProcessor;
 
 // The whole instrument face in fixed 1344 x 714 design units: background, every control bound to its
 // parameter, LEDs, glass overlays and the preset section's hot spots. The editor scales it as one piece.
-class KarunPanel : public juce::Component, public juce::Timer
+class KarunPanel : public juce::Component, public juce::Timer, public juce::FileDragAndDropTarget
 {
 public:
     explicit KarunPanel(KarunAudioProcessor& processor);
@@ -43,6 +43,11 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void resized() override;
     void timerCallback() override;
+
+    // A preset or bank file dropped on the editor is imported as the menu's imports do, with their
+    // questions and reports; not while the browser or a question is open over the panel.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Shows the name and value of the knob `control` above it; nothing for a control without parameter.
     void showValuePopup(juce::Component* control);
