@@ -12,7 +12,7 @@ namespace karun::ui
 namespace
 {
 constexpr int kBoxWidth = 820;
-constexpr int kBoxHeight = 540;
+constexpr int kBoxHeight = 580; // the 16 categories without a scroll bar
 constexpr int kPadding = 18;
 constexpr int kTitleHeight = 24;
 constexpr int kGap = 10;

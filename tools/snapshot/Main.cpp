@@ -1,5 +1,6 @@
 // karun-snapshot: renders the editor off screen, exactly as the panel draws it, into a PNG file.
 #include "model/ParamTable.h"
+#include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
@@ -54,8 +55,9 @@ void printUsage()
            "  --menu ID    its right-click menu is open\n"
            "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
            "               pitch-envelope knob); --type TEXT types TEXT and presses Return\n"
-           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list: shows that\n"
-           "               dialog over the editor, with example user presets in a scratch preset folder"
+           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list|browser:\n"
+           "               shows that dialog (browser: the preset browser, searching) over the editor, with\n"
+           "               example user presets and favourites in a scratch preset folder"
         << std::endl;
 }
 
@@ -75,8 +77,8 @@ struct Options
     bool haveTyped = false;
 };
 
-constexpr std::array<const char*, 8> kDialogs { "save",        "replace",      "delete",   "import-full",
-                                                "import-bank", "import-error", "no-audio", "slot-list" };
+constexpr std::array<const char*, 9> kDialogs { "save",         "replace",  "delete",    "import-full", "import-bank",
+                                                "import-error", "no-audio", "slot-list", "browser" };
 
 // Returns 0 when the arguments are usable, else the exit code after reporting the bad argument.
 int parseArguments(const juce::StringArray& args, Options& options)
@@ -129,9 +131,9 @@ int parseArguments(const juce::StringArray& args, Options& options)
         {
             options.dialog = args[++i];
             if (std::none_of(kDialogs.begin(), kDialogs.end(), [&](const char* d) { return options.dialog == d; }))
-                return badInput(
-                    "--dialog " + options.dialog +
-                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio or slot-list");
+                return badInput("--dialog " + options.dialog +
+                                ": expected save, replace, delete, import-full, import-bank, import-error, no-audio, "
+                                "slot-list or browser");
         }
         else if (arg == "--trigger")
         {
@@ -324,6 +326,23 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         browser.messageBoxLauncher = nullptr;
         scene.alert.reset(shown);
         return shown;
+    }
+    else if (name == "browser")
+    {
+        // A search in progress: two stars, and the second match auditioned with the arrow key.
+        karun::Favourites favourites;
+        favourites.toggle(1);
+        favourites.toggle(103);
+        auto& panel = editor.getPanel();
+        panel.openBrowserPanel();
+        if (auto* finder = panel.getBrowserPanel())
+        {
+            finder->getSearchField().setText("ha", true);
+            pumpMessages(); // the field tells its listeners asynchronously
+            finder->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            finder->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        }
+        pumpMessages();
     }
     else if (name == "no-audio")
     {
