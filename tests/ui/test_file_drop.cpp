@@ -55,7 +55,8 @@ protected:
         return wanted && taken;
     }
 
-    juce::File folder = juce::File::getSpecialLocation(juce::File::tempDirectory).getChildFile("karun-drop");
+    // In this process's own home: test processes run side by side.
+    juce::File folder = juce::File(useTemporaryHome()).getChildFile("dropped");
     juce::StringArray messages;
 };
 } // namespace
