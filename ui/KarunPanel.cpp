@@ -6,6 +6,7 @@
 #include "model/ParamTable.h"
 #include "presets/EditHistory.h"
 #include "processor/PluginProcessor.h"
+#include "ui/PresetFileDrop.h"
 
 #include <cmath>
 
@@ -144,6 +145,7 @@ KarunPanel::KarunPanel(KarunAudioProcessor& owner)
 
     makeHotSpots();
     presetBrowser.onExportKick = [this] { kickExporter.showExportDialog(); };
+    presetBrowser.onBrowse = [this] { openBrowserPanel(); };
     presetBrowser.onPresetsChanged = [this]
     {
         renderPreview();
@@ -331,6 +333,47 @@ ImageLed& KarunPanel::makeLed(const juce::String& name)
     return led;
 }
 
+bool KarunPanel::isInterestedInFileDrag(const juce::StringArray& files)
+{
+    const bool covered = (browserPanel != nullptr && browserPanel->isVisible()) || presetBrowser.getPrompt() != nullptr;
+    return !covered && firstImportableDrop(files).isNotEmpty();
+}
+
+void KarunPanel::filesDropped(const juce::StringArray& files, int, int)
+{
+    if (!isInterestedInFileDrag(files))
+        return;
+    const auto path = firstImportableDrop(files);
+    presetBrowser.fileChosen(dropImportCommand(path), juce::File(path));
+}
+
+void KarunPanel::openBrowserPanel()
+{
+    if (browserPanel != nullptr && browserPanel->isVisible())
+        return;
+    browserPanel = std::make_unique<BrowserPanel>(processor.presets, favourites);
+    browserPanel->onSoundChanged = [this]
+    {
+        renderPreview();
+        refreshDisplays(true);
+    };
+    browserPanel->onProblem = [this](const juce::String& message)
+    { showEditorMessage(*this, message, presetBrowser.messageBoxLauncher); };
+    // Hidden at once, deleted once the key or click that closed it has been handled.
+    browserPanel->onClosed = [this]
+    {
+        auto* closing = browserPanel.get();
+        closing->setVisible(false);
+        juce::MessageManager::callAsync(
+            [safe = juce::Component::SafePointer<KarunPanel>(this), closing]
+            {
+                if (safe != nullptr && safe->browserPanel.get() == closing)
+                    safe->browserPanel.reset();
+            });
+    };
+    browserPanel->open(*this);
+}
+
 void KarunPanel::makeHotSpots()
 {
     for (const auto& area : hotSpotTable)
@@ -343,7 +386,13 @@ void KarunPanel::makeHotSpots()
         if (name == "preset")
         {
             presetHotSpot = &spot;
-            spot.onClick = [this] { presetBrowser.showPresetMenu(kPresetMenuMain, *presetHotSpot); };
+            spot.onClick = [this]
+            {
+                if (presetHotSpot->lastClick.y >= kNameLineTop)
+                    openBrowserPanel();
+                else
+                    presetBrowser.showPresetMenu(kPresetMenuMain, *presetHotSpot);
+            };
             spot.onWheel = [this](int direction)
             {
                 processor.presets.loadStep(direction);

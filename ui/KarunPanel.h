@@ -1,6 +1,8 @@
 #pragma once
 
+#include "presets/Favourites.h"
 #include "ui/ArtworkTables.h"
+#include "ui/BrowserPanel.h"
 #include "ui/GainReductionMeter.h"
 #include "ui/KarunLookAndFeel.h"
 #include "ui/KickExport.h"
@@ -26,7 +28,7 @@ class KarunAudioProcessor;
 
 // The whole instrument face in fixed 1344 x 714 design units: background, every control bound to its
 // parameter, LEDs, glass overlays and the preset section's hot spots. The editor scales it as one piece.
-class KarunPanel : public juce::Component, public juce::Timer
+class KarunPanel : public juce::Component, public juce::Timer, public juce::FileDragAndDropTarget
 {
 public:
     explicit KarunPanel(KarunAudioProcessor& processor);
@@ -42,6 +44,11 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void resized() override;
     void timerCallback() override;
+
+    // A preset or bank file dropped on the editor is imported as the menu's imports do, with their
+    // questions and reports; not while the browser or a question is open over the panel.
+    bool isInterestedInFileDrag(const juce::StringArray& files) override;
+    void filesDropped(const juce::StringArray& files, int x, int y) override;
 
     // Shows the name and value of the knob `control` above it; nothing for a control without parameter.
     void showValuePopup(juce::Component* control);
@@ -60,6 +67,13 @@ public:
 
     const karun::ui::ValuePopup& getValuePopup() const { return valuePopup; }
     karun::ui::PresetBrowser& getPresetBrowser() { return presetBrowser; }
+    // The searchable browser over the panel; nothing happens while it is open already.
+    void openBrowserPanel();
+    // The open browser, or nullptr.
+    karun::ui::BrowserPanel* getBrowserPanel() const { return browserPanel.get(); }
+    // From the top of the preset display's hot spot down, a click lands on the name line from here on
+    // and opens the browser; above it the menu opens as before.
+    static constexpr int kNameLineTop = 27;
     juce::Component* getPopupOwner() const { return popupOwner; }
 
     // Where the read-out sits once it also shows the hint.
@@ -123,6 +137,8 @@ private:
     // Destroyed before the look-and-feel: an open save dialog borrows it.
     karun::ui::PresetBrowser presetBrowser;
     karun::ui::KickExporter kickExporter; // its options box borrows the look-and-feel too
+    karun::Favourites favourites;
+    std::unique_ptr<karun::ui::BrowserPanel> browserPanel;
     // Outlives the EQ display, whose drags it carries out.
     karun::ui::EqBandGestures eqGestures;
     juce::Image background;

@@ -220,6 +220,8 @@ void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets)
 juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
 {
     juce::PopupMenu menu;
+    menu.addItem(kBrowse, "BROWSE...");
+    menu.addSeparator();
     switch (variant)
     {
         case kPresetMenuMain:
@@ -429,6 +431,10 @@ void PresetBrowser::handlePresetMenuResult(int result)
     else if (result == kExportKick && onExportKick)
     {
         onExportKick();
+    }
+    else if (result == kBrowse && onBrowse)
+    {
+        onBrowse();
     }
 }
 

@@ -25,6 +25,7 @@ constexpr int kExportBank = 3004;
 constexpr int kDeleteUserPreset = 3005;
 constexpr int kOpenPresetFolder = 3006;
 constexpr int kExportKick = 3007;
+constexpr int kBrowse = 3008;      // "BROWSE...", the searchable browser
 constexpr int kNoUserPresets = -1; // the disabled placeholder
 } // namespace presetMenuIds
 
@@ -113,6 +114,8 @@ public:
     std::function<void()> onPresetsChanged;
     // "Export kick as WAV...": the panel renders and writes the file.
     std::function<void()> onExportKick;
+    // "BROWSE...": the panel opens its browser.
+    std::function<void()> onBrowse;
 
     // Seams for tests: when set, these replace the real chooser and the real message box.
     std::function<void(const FileChooserRequest&)> chooserLauncher;

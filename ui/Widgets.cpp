@@ -503,7 +503,8 @@ void HotSpot::mouseUp(const juce::MouseEvent& e)
 {
     pressed = false;
     repaint();
-    if (onClick && !dimmed && getLocalBounds().contains(e.getEventRelativeTo(this).getPosition()))
+    lastClick = e.getEventRelativeTo(this).getPosition();
+    if (onClick && !dimmed && getLocalBounds().contains(lastClick))
         onClick();
 }
 

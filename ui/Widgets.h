@@ -166,6 +166,7 @@ public:
     std::function<void()> onClick;
     std::function<void(int)> onWheel;  // +1 for a notch towards the user, -1 away
     std::function<void(bool)> onHover; // true when the mouse enters, false when it leaves
+    juce::Point<int> lastClick;        // where the click that calls onClick was released
     bool pressed = false;
     bool hover = false;
     // Drawn darker, and deaf to clicks, while what it does cannot be done (nothing to undo).

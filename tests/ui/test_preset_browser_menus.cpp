@@ -6,6 +6,8 @@ namespace
 {
 using Lines = std::vector<std::string>;
 
+// Every variant starts with the way into the searchable browser.
+const Lines browseItems { "3008 BROWSE...", "---" };
 const Lines fileItemsForFactory { "3001 Import preset file...", "3002 Export current preset...",
                                   "3007 Export kick as WAV...", "---",
                                   "3003 Import user bank...",   "3004 Export user bank...",
@@ -39,7 +41,7 @@ TEST_F(PresetMenus, FactoryMenuHasOneSubmenuPerCategoryAndTicksOnlyTheCurrentEnt
     const auto categories = factoryCategories(presets());
     ASSERT_EQ(categories.size(), 13u);
 
-    Lines expectedTop { "[FACTORY PRESETS]" };
+    Lines expectedTop = concat(browseItems, { "[FACTORY PRESETS]" });
     for (const auto& category : categories)
         expectedTop.push_back("> " + category); // submenus are never ticked
     EXPECT_EQ(describeMenu(menu), expectedTop);
@@ -72,9 +74,9 @@ TEST_F(PresetMenus, FactoryMenuHasOneSubmenuPerCategoryAndTicksOnlyTheCurrentEnt
 TEST_F(PresetMenus, UserMenuWithoutUserPresetsShowsThePlaceholderAndNoDelete)
 {
     presets().apply(3);
-    EXPECT_EQ(
-        describeMenu(buildPresetMenu(kPresetMenuUser, presets())),
-        concat({ "[USER BANK]", "-1 (no user presets yet - press SAVE) (disabled)", "---" }, fileItemsForFactory));
+    EXPECT_EQ(describeMenu(buildPresetMenu(kPresetMenuUser, presets())),
+              concat(browseItems, concat({ "[USER BANK]", "-1 (no user presets yet - press SAVE) (disabled)", "---" },
+                                         fileItemsForFactory)));
 }
 
 TEST_F(PresetMenus, WithAUserSlotCurrentTheUserAndLoadMenusEndWithDelete)
@@ -85,10 +87,11 @@ TEST_F(PresetMenus, WithAUserSlotCurrentTheUserAndLoadMenusEndWithDelete)
     const Lines fileItems = concat(fileItemsForFactory, { "---", "3005 Delete current user preset" });
 
     EXPECT_EQ(describeMenu(buildPresetMenu(kPresetMenuUser, presets())),
-              concat(concat({ "[USER BANK]" }, userItems), concat({ "---" }, fileItems)));
+              concat(browseItems, concat(concat({ "[USER BANK]" }, userItems), concat({ "---" }, fileItems))));
 
     const auto load = buildPresetMenu(kPresetMenuLoad, presets());
-    EXPECT_EQ(describeMenu(load), concat({ "[LOAD]", "> Factory presets", "> User bank", "---" }, fileItems));
+    EXPECT_EQ(describeMenu(load),
+              concat(browseItems, concat({ "[LOAD]", "> Factory presets", "> User bank", "---" }, fileItems)));
     const auto* factory = findSubMenu(load, "Factory presets");
     const auto* user = findSubMenu(load, "User bank");
     ASSERT_NE(factory, nullptr);
@@ -102,11 +105,12 @@ TEST_F(PresetMenus, MainMenuHoldsTheFactoryCategoriesAndTheUserBankSubmenu)
     presets().apply(0);
     const auto menu = buildPresetMenu(kPresetMenuMain, presets());
     const auto lines = describeMenu(menu);
-    ASSERT_EQ(lines.size(), 1u + 13u + 2u);
-    EXPECT_EQ(lines.front(), "[FACTORY PRESETS]");
-    EXPECT_EQ(lines[1], "> " + presets().factory[0].category);
-    EXPECT_EQ(lines[14], "---");
-    EXPECT_EQ(lines[15], "> USER BANK");
+    ASSERT_EQ(lines.size(), 2u + 1u + 13u + 2u);
+    EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), browseItems);
+    EXPECT_EQ(lines[2], "[FACTORY PRESETS]");
+    EXPECT_EQ(lines[3], "> " + presets().factory[0].category);
+    EXPECT_EQ(lines[16], "---");
+    EXPECT_EQ(lines[17], "> USER BANK");
     EXPECT_EQ(describeMenu(*findSubMenu(menu, "USER BANK")),
               Lines { "-1 (no user presets yet - press SAVE) (disabled)" });
 

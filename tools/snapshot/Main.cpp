@@ -1,5 +1,6 @@
 // karun-snapshot: renders the editor off screen, exactly as the panel draws it, into a PNG file.
 #include "model/ParamTable.h"
+#include "presets/Favourites.h"
 #include "processor/PluginProcessor.h"
 #include "tools/common/ToolArgs.h"
 #include "ui/ArtworkTables.h"
@@ -59,8 +60,9 @@ void printUsage()
            "  --menu ID    its right-click menu is open\n"
            "  --entry ID   the typed-entry field of parameter ID is open (a pitch time opens at its\n"
            "               pitch-envelope knob); --type TEXT types TEXT and presses Return\n"
-           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list|export-kick:\n"
-           "               shows that dialog over the editor, with example user presets in a scratch preset folder\n"
+           "  --dialog save|replace|delete|import-full|import-bank|import-error|no-audio|slot-list|export-kick|\n"
+           "           browser: shows that dialog (browser: the preset browser, searching) over the editor, with\n"
+           "               example user presets and favourites in a scratch preset folder\n"
            "  --caption not-stored  the sound of a user preset deleted since, as the display names it\n"
            "  --crop X,Y,W,H        only that region, in editor units (the 1344 x 714 panel), scaled with --width"
         << std::endl;
@@ -84,8 +86,8 @@ struct Options
     juce::Rectangle<int> crop; // editor units; empty for the whole editor
 };
 
-constexpr std::array<const char*, 9> kDialogs { "save",         "replace",  "delete",    "import-full", "import-bank",
-                                                "import-error", "no-audio", "slot-list", "export-kick" };
+constexpr std::array<const char*, 10> kDialogs { "save",         "replace",  "delete",    "import-full", "import-bank",
+                                                 "import-error", "no-audio", "slot-list", "export-kick", "browser" };
 
 // "X,Y,W,H" inside the design panel.
 std::optional<juce::Rectangle<int>> parseCrop(const juce::String& text)
@@ -162,8 +164,8 @@ int parseArguments(const juce::StringArray& args, Options& options)
             if (std::none_of(kDialogs.begin(), kDialogs.end(), [&](const char* d) { return options.dialog == d; }))
                 return badInput(
                     "--dialog " + options.dialog +
-                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio, slot-list or "
-                    "export-kick");
+                    ": expected save, replace, delete, import-full, import-bank, import-error, no-audio, slot-list, "
+                    "export-kick or browser");
         }
         else if (arg == "--caption")
         {
@@ -384,6 +386,23 @@ juce::Component* openDialog(const juce::String& name, KarunAudioProcessor& proce
         exporter.showExportDialog();
         waitForFadeIn();
         return exporter.getOptionsDialog();
+    }
+    else if (name == "browser")
+    {
+        // A search in progress: two stars, and the second match auditioned with the arrow key.
+        karun::Favourites favourites;
+        favourites.toggle(1);
+        favourites.toggle(103);
+        auto& panel = editor.getPanel();
+        panel.openBrowserPanel();
+        if (auto* finder = panel.getBrowserPanel())
+        {
+            finder->getSearchField().setText("ha", true);
+            pumpMessages(); // the field tells its listeners asynchronously
+            finder->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+            finder->keyPressed(juce::KeyPress(juce::KeyPress::downKey));
+        }
+        pumpMessages();
     }
     else if (name == "no-audio")
     {
