@@ -90,6 +90,30 @@ const char* randomSectionKey(RandomSection section)
     return i >= 0 && i < kNumRandomSections ? kKeys[i] : "";
 }
 
+std::string randomLocksText(RandomLocks locks)
+{
+    std::string text;
+    for (int s = 0; s < kNumRandomSections; ++s)
+        if (locks.locked(static_cast<RandomSection>(s)))
+            text += (text.empty() ? "" : " ") + std::string(kKeys[s]);
+    return text;
+}
+
+RandomLocks parseRandomLocksText(std::string_view text)
+{
+    RandomLocks locks;
+    while (!text.empty())
+    {
+        const auto space = text.find(' ');
+        const auto word = text.substr(0, space);
+        for (int s = 0; s < kNumRandomSections; ++s)
+            if (word == kKeys[s])
+                locks.set(static_cast<RandomSection>(s), true);
+        text = space == std::string_view::npos ? std::string_view() : text.substr(space + 1);
+    }
+    return locks;
+}
+
 bool someLayerSounds(const ParamArray& values)
 {
     bool anySolo = false;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <string>
 #include <string_view>
 
 namespace karun
@@ -205,6 +206,11 @@ ParamArray randomKick(const ParamArray& current, RandomLocks locks, std::uint64_
 // range, along its knob's travel. Switches, choices, kept rows and locked sections stay; a value never
 // leaves its row's range, nor moves further outside the safe range than it already was.
 ParamArray varyKick(const ParamArray& current, RandomLocks locks, float amount, std::uint64_t seed);
+
+// The locks as the instance's state keeps them: the keys of the locked sections, space-separated, in
+// section order ("" when none). Reading ignores unknown words, so a later section never breaks a state.
+std::string randomLocksText(RandomLocks locks);
+RandomLocks parseRandomLocksText(std::string_view text);
 
 // A layer that is heard: not muted, not left out by another layer's solo, and at some level.
 bool someLayerSounds(const ParamArray& values);

@@ -148,6 +148,8 @@ const std::array<AreaEntry, kNumHotSpots> hotSpotTable { {
     { "user", 213.18f, 168.0f, 76.203f, 22.0f },
     { "save", 321.0f, 167.0f, 46.0f, 24.0f },
     { "load", 373.0f, 167.0f, 46.0f, 24.0f },
+    { "random", 390.0f, 48.0f, 54.0f, 20.0f },
+    { "vary", 390.0f, 72.0f, 54.0f, 20.0f },
 } };
 
 const AreaEntry readoutArea { "readout", 974.0f, 250.0f, 150.0f, 25.0f };
