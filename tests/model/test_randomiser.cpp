@@ -75,10 +75,10 @@ float dbToGain(float db)
     return std::pow(10.0f, db / 20.0f);
 }
 
-// The loudest the output may be: the limiter's ceiling, then the master level after it.
+// The loudest the output may be: the limiter's ceiling, which a master at 0 dB or below never exceeds.
 float allowedPeak(const ParamArray& values)
 {
-    return dbToGain(valueOf(values, "lm_ceiling") + valueOf(values, "master")) * 1.001f;
+    return dbToGain(valueOf(values, "lm_ceiling")) * 1.001f;
 }
 
 constexpr float kAudibleFloor = 0.05f; // -26 dBFS: a kick, not a whisper
@@ -188,6 +188,9 @@ TEST(Randomiser, RandomValuesStayInsideTheirSafeRanges)
         }
         // Kick-like pitch: the body settles below 65 Hz.
         ASSERT_LE(valueOf(kick, "l1_tune"), 62.0f);
+        // Every layer sounds: none muted, none soloed over the others.
+        for (const char* id : { "l1_mute", "l1_solo", "l2_mute", "l2_solo", "l3_mute", "l3_solo" })
+            ASSERT_EQ(valueOf(kick, id), 0.0f) << id;
     }
 }
 
