@@ -16,11 +16,12 @@ struct CaptionState
     std::vector<float> namedValues;
     bool unstored = false;
     std::string unstoredName;
+    bool generated = false; // a RANDOM or VARIATION result, edited until it is saved
 
     bool sameCaption(const CaptionState& other) const
     {
         return current == other.current && namedValues == other.namedValues && unstored == other.unstored &&
-               unstoredName == other.unstoredName;
+               unstoredName == other.unstoredName && generated == other.generated;
     }
 };
 } // namespace karun

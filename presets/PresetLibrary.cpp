@@ -341,6 +341,49 @@ void PresetLibrary::loadStep(int delta)
     editHistory->recordLoad([this, delta] { step(delta); });
 }
 
+ParamArray PresetLibrary::liveValues() const
+{
+    ParamArray values {};
+    for (std::size_t row = 0; row < values.size(); ++row)
+    {
+        const auto* param = tableParams[row];
+        values[row] = param != nullptr ? param->convertFrom0to1(param->getValue()) : paramSpecs()[row].def;
+    }
+    return values;
+}
+
+void PresetLibrary::writeGenerated(const ParamArray& values, const char* caption)
+{
+    for (std::size_t row = 0; row < values.size(); ++row)
+    {
+        auto* param = tableParams[row];
+        if (param == nullptr)
+            continue;
+        // Locked and kept rows come back as they were read: leave them untouched, not rounded.
+        if (juce::exactlyEqual(values[row], param->convertFrom0to1(param->getValue())))
+            continue;
+        param->beginChangeGesture();
+        param->setValueNotifyingHost(param->convertTo0to1(values[row]));
+        param->endChangeGesture();
+    }
+    // The sound is no preset's: no number, and the edited mark lit until it is saved.
+    nameLiveValues();
+    unstoredPresetName = caption;
+    unstored = true;
+    generated = true;
+}
+
+void PresetLibrary::randomise(std::uint64_t seed)
+{
+    editHistory->recordLoad([this, seed] { writeGenerated(randomKick(liveValues(), randomLocks(), seed), "RANDOM"); });
+}
+
+void PresetLibrary::vary(float amount, std::uint64_t seed)
+{
+    editHistory->recordLoad([this, amount, seed]
+                            { writeGenerated(varyKick(liveValues(), randomLocks(), amount, seed), "VARIATION"); });
+}
+
 ParamValues PresetLibrary::captureValues() const
 {
     ParamValues values;
@@ -394,6 +437,8 @@ bool PresetLibrary::isSlotEmpty(int slot) const
 
 bool PresetLibrary::soundIsEdited() const
 {
+    if (generated)
+        return true;
     const auto& table = paramSpecs();
     for (std::size_t row = 0; row < table.size(); ++row)
     {
@@ -470,6 +515,7 @@ CaptionState PresetLibrary::captionState() const
         state.namedValues.push_back(value.load());
     state.unstored = unstored;
     state.unstoredName = unstoredPresetName;
+    state.generated = generated;
     return state;
 }
 
@@ -480,6 +526,7 @@ void PresetLibrary::restoreCaption(const CaptionState& state)
         namedValues[row] = state.namedValues[row];
     unstoredPresetName = state.unstoredName;
     unstored = state.unstored;
+    generated = state.generated;
     // A deleted slot is not current, as after clearSlot.
     if (current >= kFirstUserIndex && isSlotEmpty(current - kFirstUserIndex))
         current = 0;
@@ -501,6 +548,7 @@ void PresetLibrary::nameEntry(int index)
         namedValues[row] = param->convertFrom0to1(param->convertTo0to1(target));
     }
     unstored = false;
+    generated = false;
 }
 
 void PresetLibrary::nameLiveValues()
@@ -509,6 +557,7 @@ void PresetLibrary::nameLiveValues()
         if (const auto* param = tableParams[row])
             namedValues[row] = param->convertFrom0to1(param->getValue());
     unstored = false;
+    generated = false;
 }
 
 void PresetLibrary::keepNameIfReplaced(int index, const Preset& before)

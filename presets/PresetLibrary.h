@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/Preset.h"
+#include "model/Randomiser.h"
 #include "presets/CaptionState.h"
 #include "presets/UserSlots.h"
 
@@ -8,6 +9,7 @@
 
 #include <atomic>
 #include <bitset>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -50,6 +52,14 @@ public:
     void load(int index);
     void loadStep(int delta);
     ParamValues captureValues() const;
+
+    // A new kick drawn from the safe ranges, or the current one moved by `amount` (the user's
+    // variation setting), leaving the locked sections alone; each one step of the history. The
+    // caption then reads "RANDOM" or "VARIATION", edited, until the sound is saved or a preset chosen.
+    void randomise(std::uint64_t seed);
+    void vary(float amount, std::uint64_t seed);
+    RandomLocks randomLocks() const { return RandomLocks { lockBits.load() }; }
+    void setRandomLocks(RandomLocks locks) { lockBits = locks.bits; }
 
     // Every change to the slots writes the bank file and returns how that went, the reason as its
     // error message. A write that fails leaves the file as it was and keeps the change in memory, so
@@ -153,6 +163,12 @@ private:
     std::vector<std::atomic<float>> namedValues;
     std::atomic<bool> unstored { false };
     std::string unstoredPresetName; // message thread only, like every slot change
+    std::atomic<bool> generated { false };
+    // Kept with the instance's state, which a host may save on another thread.
+    std::atomic<std::uint32_t> lockBits { 0 };
+
+    ParamArray liveValues() const;
+    void writeGenerated(const ParamArray& values, const char* caption);
 
     std::unique_ptr<EditHistory> editHistory;
 };

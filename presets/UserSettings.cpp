@@ -1,7 +1,10 @@
 #include "presets/UserSettings.h"
 
+#include "model/Randomiser.h"
 #include "model/SafeXml.h"
 #include "presets/PresetLibrary.h"
+
+#include <cmath>
 
 namespace karun
 {
@@ -12,6 +15,7 @@ constexpr const char* kUnreadablePrefix = "user_settings.unreadable-";
 constexpr const char* kSettingsTag = "KarunSettings";
 constexpr const char* kEditorWidthAttribute = "editorWidth";
 constexpr const char* kMidiMapAttribute = "midiMap";
+constexpr const char* kVariationAttribute = "variation";
 
 enum class FileState
 {
@@ -79,6 +83,20 @@ std::optional<int> readEditorWidthSetting()
 bool writeEditorWidthSetting(int width)
 {
     return writeSettings([width](juce::XmlElement& root) { root.setAttribute(kEditorWidthAttribute, width); });
+}
+
+float readVariationSetting()
+{
+    const auto root = readSettings();
+    if (root == nullptr || !root->hasAttribute(kVariationAttribute))
+        return kDefaultVariation;
+    const auto text = root->getStringAttribute(kVariationAttribute).trim();
+    if (!text.containsOnly("0123456789.") || text.isEmpty())
+        return kDefaultVariation;
+    const double amount = text.getDoubleValue();
+    if (!std::isfinite(amount))
+        return kDefaultVariation;
+    return juce::jlimit(kMinVariation, kMaxVariation, static_cast<float>(amount));
 }
 
 ControllerMap readControllerMapSetting()

@@ -19,6 +19,10 @@ std::optional<int> readEditorWidthSetting();
 // as it is when it cannot be); false when nothing was written.
 bool writeEditorWidthSetting(int width);
 
+// How far VARY moves the sound: the file's "variation" entry, a share of each knob's safe travel
+// (0.1 is a tenth), kept within the randomiser's limits; its default when missing or unreadable.
+float readVariationSetting();
+
 // The MIDI controller map last made by the user; empty when the file or the entry is missing or unreadable.
 ControllerMap readControllerMapSetting();
 // As writeEditorWidthSetting.

@@ -23,6 +23,8 @@ const juce::Identifier kMidiMap { "midiMap" };
 // Loaders that predate it ignore it (it has no "id") and play the sound in use.
 const juce::Identifier kCompareTag { "CompareSound" };
 const juce::Identifier kCompareSlot { "slot" }; // the waiting sound's slot, "A" or "B"
+// The sections locked for random, by key; absent when none is. Loaders that predate it ignore it.
+const juce::Identifier kRandomLocks { "randomLocks" };
 const juce::Identifier kParamTag { "PARAM" };
 const juce::Identifier kValue { "value" };
 // The parameter's normalised value exactly as the host last saw it (see getStateInformation).
@@ -187,6 +189,10 @@ void KarunAudioProcessor::getStateInformation(juce::MemoryBlock& destData)
         state.setProperty(kMidiMap, juce::String(map), nullptr);
     else
         state.removeProperty(kMidiMap, nullptr);
+    if (const auto locks = randomLocksText(presets.randomLocks()); !locks.empty())
+        state.setProperty(kRandomLocks, juce::String(locks), nullptr);
+    else
+        state.removeProperty(kRandomLocks, nullptr);
     // A switch or choice keeps the normalised value the host gave it (a switch at 0.3 is off),
     // while "value" holds it rounded to a step. The exact value goes beside it so that a restore
     // gives the host back what it saw. Continuous values are exact in "value" already, and
@@ -227,6 +233,8 @@ void KarunAudioProcessor::setStateInformation(const void* data, int sizeInBytes)
     const auto waiting = tree.getChildWithName(kCompareTag).createCopy();
     for (auto child = tree.getChildWithName(kCompareTag); child.isValid(); child = tree.getChildWithName(kCompareTag))
         tree.removeChild(child, nullptr);
+    presets.setRandomLocks(parseRandomLocksText(tree.getProperty(kRandomLocks).toString().toStdString()));
+    tree.removeProperty(kRandomLocks, nullptr);
     apvts.replaceState(tree);
     for (size_t row = 0; row < targets.size(); ++row)
     {

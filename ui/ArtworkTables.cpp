@@ -154,6 +154,8 @@ const std::array<AreaEntry, kNumHotSpots> hotSpotTable { {
     { "slot_b", 420.0f, 216.0f, 20.0f, 20.0f },
     { "copy_ab", 399.0f, 242.0f, 41.0f, 20.0f },
     { "copy_ba", 399.0f, 268.0f, 41.0f, 20.0f },
+    { "random", 220.0f, 222.0f, 54.0f, 20.0f },
+    { "vary", 220.0f, 246.0f, 54.0f, 20.0f },
 } };
 
 const AreaEntry readoutArea { "readout", 974.0f, 250.0f, 150.0f, 25.0f };

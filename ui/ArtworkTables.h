@@ -87,7 +87,7 @@ constexpr int kNumKnobs = 52;
 constexpr int kNumSwitches = 10;
 constexpr int kNumVuNeedles = 2;
 constexpr int kNumRingLeds = 21;
-constexpr int kNumHotSpots = 13;
+constexpr int kNumHotSpots = 15;
 constexpr int kNumReductionMeters = 2;
 constexpr int kNumReductionMarks = 6;
 
@@ -97,8 +97,8 @@ extern const std::array<KnobEntry, kNumKnobs> knobTable;             // in creat
 extern const std::array<SwitchEntry, kNumSwitches> switchTable;      // in creation order
 extern const std::array<VuNeedleEntry, kNumVuNeedles> vuNeedleTable; // left, right
 // Preset section hot spots in creation order: "preset", "previous", "next", "factory", "user", "save", "load",
-// then the history's "undo" and "redo" beside the title, and the A/B compare's "slot_a", "slot_b", "copy_ab" and
-// "copy_ba" beside the velocity knobs.
+// then the history's "undo" and "redo" beside the title, the A/B compare's "slot_a", "slot_b", "copy_ab" and
+// "copy_ba" beside the velocity knobs, and the randomiser's "random" and "vary" between FIXED NOTE and VELOCITY.
 extern const std::array<AreaEntry, kNumHotSpots> hotSpotTable;
 // The read-out under the limit lamp: the limiter's input peak (after DRIVE, before SOFT CLIP) over its
 // ceiling, so the most the limiter has to take off when SOFT CLIP is off. DRIVE is one of the levels it adds up.

@@ -483,6 +483,14 @@ void KarunPanel::makeHotSpots()
                 else if (popupOwner == nullptr)
                     valuePopup.setVisible(false);
             };
+        else if (name == "random")
+        {
+            spot.onClick = [this] { presetBrowser.randomKick(); };
+        }
+        else if (name == "vary")
+        {
+            spot.onClick = [this] { presetBrowser.varyKick(); };
+        }
     }
     refreshHistoryButtons();
 }
@@ -873,8 +881,28 @@ juce::PopupMenu KarunPanel::buildControlMenu(juce::Component& control)
         menu.addSeparator();
         addParameterSection(menu, time, control, true);
     }
+    addLockItem(menu, id);
     addHostItems(menu, id);
     return menu;
+}
+
+void KarunPanel::addLockItem(juce::PopupMenu& menu, const juce::String& paramId)
+{
+    const int row = findParamIndex(paramId.toRawUTF8());
+    if (row < 0)
+        return;
+    const auto section = randomSectionOf(row);
+    // The processor outlives every editor, so the item may hold on to its library.
+    auto& presets = processor.presets;
+    menu.addSeparator();
+    menu.addItem("Lock " + juce::String(randomSectionLabel(section)) + " for random", true,
+                 presets.randomLocks().locked(section),
+                 [&presets, section]
+                 {
+                     auto locks = presets.randomLocks();
+                     locks.set(section, !locks.locked(section));
+                     presets.setRandomLocks(locks);
+                 });
 }
 
 void KarunPanel::showControlMenu(juce::Component& control, juce::Component* parent)

@@ -123,6 +123,8 @@ private:
     void addParameterSection(juce::PopupMenu& menu, const juce::String& paramId, juce::Component& anchor,
                              bool typedEntry);
     // "MIDI Learn" ("Learning..." while it listens, chosen again it stops) and "Forget CC n" once mapped.
+    // "Lock SECTION for random", ticked while the control's section is locked.
+    void addLockItem(juce::PopupMenu& menu, const juce::String& paramId);
     void addMidiLearnItems(juce::PopupMenu& menu, const juce::String& paramId);
     // What the host offers for the parameter (its automation, its own MIDI learn), when it offers anything.
     void addHostItems(juce::PopupMenu& menu, const juce::String& paramId);

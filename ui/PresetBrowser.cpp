@@ -1,6 +1,7 @@
 #include "ui/PresetBrowser.h"
 
 #include "model/SafeXml.h"
+#include "presets/UserSettings.h"
 
 #include <algorithm>
 #include <array>
@@ -217,6 +218,12 @@ void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets)
     }
 }
 
+void addRandomItems(juce::PopupMenu& menu)
+{
+    menu.addItem(kRandomKick, "Random kick");
+    menu.addItem(kVaryKick, "Vary current kick");
+}
+
 juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
 {
     juce::PopupMenu menu;
@@ -232,15 +239,21 @@ juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
             juce::PopupMenu user;
             addUserItems(user, presets);
             menu.addSubMenu("USER BANK", user);
+            menu.addSeparator();
+            addRandomItems(menu);
             break;
         }
         case kPresetMenuFactory:
             menu.addSectionHeader("FACTORY PRESETS");
             addFactoryItems(menu, presets);
+            menu.addSeparator();
+            addRandomItems(menu);
             break;
         case kPresetMenuUser:
             menu.addSectionHeader("USER BANK");
             addUserItems(menu, presets);
+            menu.addSeparator();
+            addRandomItems(menu);
             menu.addSeparator();
             addFileItems(menu, presets);
             break;
@@ -253,6 +266,8 @@ juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets)
             juce::PopupMenu user;
             addUserItems(user, presets);
             menu.addSubMenu("User bank", user); // as the USER BANK button names it
+            menu.addSeparator();
+            addRandomItems(menu);
             menu.addSeparator();
             addFileItems(menu, presets);
             break;
@@ -436,6 +451,33 @@ void PresetBrowser::handlePresetMenuResult(int result)
     {
         onBrowse();
     }
+    else if (result == kRandomKick)
+    {
+        randomKick();
+    }
+    else if (result == kVaryKick)
+    {
+        varyKick();
+    }
+}
+
+void PresetBrowser::randomKick()
+{
+    presets.randomise(takeSeed());
+    presetsChanged();
+}
+
+void PresetBrowser::varyKick()
+{
+    presets.vary(readVariationSetting(), takeSeed());
+    presetsChanged();
+}
+
+std::uint64_t PresetBrowser::takeSeed()
+{
+    if (nextSeed)
+        return nextSeed();
+    return static_cast<std::uint64_t>(juce::Random::getSystemRandom().nextInt64());
 }
 
 void PresetBrowser::showSavePresetDialog()

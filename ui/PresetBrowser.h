@@ -5,6 +5,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -25,7 +26,9 @@ constexpr int kExportBank = 3004;
 constexpr int kDeleteUserPreset = 3005;
 constexpr int kOpenPresetFolder = 3006;
 constexpr int kExportKick = 3007;
-constexpr int kBrowse = 3008;      // "BROWSE...", the searchable browser
+constexpr int kBrowse = 3008; // "BROWSE...", the searchable browser
+constexpr int kRandomKick = 3009;
+constexpr int kVaryKick = 3010;
 constexpr int kNoUserPresets = -1; // the disabled placeholder
 } // namespace presetMenuIds
 
@@ -44,6 +47,8 @@ void addFactoryItems(juce::PopupMenu& menu, const PresetLibrary& presets);
 void addUserItems(juce::PopupMenu& menu, const PresetLibrary& presets);
 // The file and folder commands; "Delete current user preset" only while a user slot is current.
 void addFileItems(juce::PopupMenu& menu, const PresetLibrary& presets);
+// "Random kick" and "Vary current kick".
+void addRandomItems(juce::PopupMenu& menu);
 // A freshly built menu of one variant (0 to 3), ticks taken from the current entry.
 juce::PopupMenu buildPresetMenu(int variant, const PresetLibrary& presets);
 
@@ -98,6 +103,9 @@ public:
     void fileChosen(int command, const juce::File& file);
     void openPresetFolder();
     void deleteCurrentUserPreset();
+    // RANDOM and VARY, each one step of the history; VARY moves as far as the user's settings say.
+    void randomKick();
+    void varyKick();
 
     // The open save dialog, or nullptr.
     juce::AlertWindow* getSaveDialog() const { return saveDialog.getComponent(); }
@@ -117,6 +125,9 @@ public:
     // "BROWSE...": the panel opens its browser.
     std::function<void()> onBrowse;
 
+    // Where RANDOM and VARY take their seeds; a fresh random one each time unless a test sets it.
+    std::function<std::uint64_t()> nextSeed;
+
     // Seams for tests: when set, these replace the real chooser and the real message box.
     std::function<void(const FileChooserRequest&)> chooserLauncher;
     std::function<void(const juce::MessageBoxOptions&)> messageBoxLauncher;
@@ -127,6 +138,8 @@ public:
     std::unique_ptr<juce::FileChooser> fileChooser;
 
 private:
+    std::uint64_t takeSeed();
+
     void openFileChooser(int command);
     void importPreset(const juce::File& file, int slot);
     void importBank(const juce::File& file);

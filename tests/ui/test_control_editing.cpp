@@ -147,23 +147,25 @@ TEST_F(ControlFixture, TheContextMenuShowsNameValueRangeDefaultResetAndTypedEntr
     const Case cases[] = {
         { "master",
           { "[MASTER OUTPUT]", "(Value: -6.0 dB)", "(Range: -24.0 dB to +6.0 dB)", "(Default: -1.0 dB)",
-            "Reset to default", "Type a value...", "MIDI Learn" } },
+            "Reset to default", "Type a value...", "MIDI Learn", "---", "Lock MASTER for random" } },
         // The tunes a kick is tuned by name their note and tune to it.
         { "l1_tune",
           { "[L1 TUNE]", "(Value: 48 Hz  G1 -36 ct)", "(Range: 30 Hz to 90 Hz)", "(Default: 48 Hz)", "Reset to default",
-            "Type a value...", "Tune to nearest note", "MIDI Learn" } },
+            "Type a value...", "Tune to nearest note", "MIDI Learn", "---", "Lock L1 for random" } },
         // The choice lists its names, the current one ticked, and takes a name typed in.
         { "od_mode",
           { "[OD MODE]", "(Value: TUBE)", "(Range: TUBE to FUZZ)", "(Default: TUBE)", "Reset to default", "*TUBE",
-            "DIODE", "GERMANIUM", "FUZZ", "Type a value...", "MIDI Learn" } },
+            "DIODE", "GERMANIUM", "FUZZ", "Type a value...", "MIDI Learn", "---", "Lock OVERDRIVE for random" } },
         // A switch has nothing to type.
         { "l1_mute",
-          { "[L1 MUTE]", "(Value: Off)", "(Range: Off to On)", "(Default: Off)", "Reset to default", "MIDI Learn" } },
+          { "[L1 MUTE]", "(Value: Off)", "(Range: Off to On)", "(Default: Off)", "Reset to default", "MIDI Learn",
+            "---", "Lock L1 for random" } },
         // The pitch-envelope knobs carry their layer's pitch time, which has no knob.
         { "l2_penv",
           { "[L2 PITCH ENV]", "(Value: +30.0 st)", "(Range: +0.0 st to +48.0 st)", "(Default: +30.0 st)",
             "Reset to default", "Type a value...", "MIDI Learn", "---", "[L2 PITCH TIME]", "(Value: 9.0 ms)",
-            "(Range: 2 ms to 60 ms)", "(Default: 9.0 ms)", "Reset to default", "Type a value...", "MIDI Learn" } },
+            "(Range: 2 ms to 60 ms)", "(Default: 9.0 ms)", "Reset to default", "Type a value...", "MIDI Learn", "---",
+            "Lock L2 for random" } },
     };
     for (const auto& c : cases)
     {

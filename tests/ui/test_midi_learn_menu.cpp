@@ -173,8 +173,9 @@ TEST_F(MidiLearnMenuFocused, LearnFromTheMenuThenAControllerMovesTheKnobAndForge
     playController(74, 10);
     ASSERT_TRUE(runUntil([&] { return learn().controllerOf(tune) == 74; }));
     const auto mapped = menuOf("l1_tune");
-    EXPECT_EQ(std::vector<std::string>(mapped.end() - 2, mapped.end()),
-              (std::vector<std::string> { "MIDI Learn", "Forget CC 74" }));
+    EXPECT_EQ(std::vector<std::string>(mapped.end() - 3, mapped.end() - 1),
+              (std::vector<std::string> { "MIDI Learn", "Forget CC 74" }))
+        << "the section's lock follows";
 
     // The host and the knob follow the controller; the undo history does not.
     log->take();
@@ -233,12 +234,14 @@ TEST_F(MidiLearnMenuFocused, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
 {
     FakeHostContext host;
     editor->setHostContext(&host);
-    for (const char* id : { "l1_tune", "od_clip", "od_mode" })
+    for (const auto& [id, lock] :
+         { std::pair { "l1_tune", "Lock L1 for random" }, std::pair { "od_clip", "Lock OVERDRIVE for random" },
+           std::pair { "od_mode", "Lock OVERDRIVE for random" } })
     {
         const auto lines = menuTexts(panel().buildControlMenu(*panel().findChildWithID(id)));
-        ASSERT_GE(lines.size(), 4u);
-        EXPECT_EQ(std::vector<std::string>(lines.end() - 4, lines.end()),
-                  (std::vector<std::string> { "MIDI Learn", "---", "Show Automation", "Host MIDI Learn" }))
+        ASSERT_GE(lines.size(), 6u);
+        EXPECT_EQ(std::vector<std::string>(lines.end() - 6, lines.end()),
+                  (std::vector<std::string> { "MIDI Learn", "---", lock, "---", "Show Automation", "Host MIDI Learn" }))
             << id;
     }
     ASSERT_TRUE(choose("od_clip", "Host MIDI Learn"));
@@ -249,7 +252,7 @@ TEST_F(MidiLearnMenuFocused, TheHostsItemsFollowOursAndChoosingOneCallsTheHost)
     // A host with nothing to offer adds nothing, not even a separator.
     host.offersMenus = false;
     const auto plain = menuTexts(panel().buildControlMenu(knob("l1_tune")));
-    EXPECT_EQ(plain.back(), "MIDI Learn");
+    EXPECT_EQ(plain.back(), "Lock L1 for random");
 }
 
 // A controller that moves a knob while the user drags it leaves the drag one whole step.

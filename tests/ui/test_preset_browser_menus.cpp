@@ -13,6 +13,8 @@ const Lines fileItemsForFactory { "3001 Import preset file...", "3002 Export cur
                                   "3003 Import user bank...",   "3004 Export user bank...",
                                   "3006 Open preset folder" };
 
+const Lines randomItems { "---", "3009 Random kick", "3010 Vary current kick" };
+
 Lines concat(Lines a, const Lines& b)
 {
     a.insert(a.end(), b.begin(), b.end());
@@ -44,7 +46,7 @@ TEST_F(PresetMenus, FactoryMenuHasOneSubmenuPerCategoryAndTicksOnlyTheCurrentEnt
     Lines expectedTop = concat(browseItems, { "[FACTORY PRESETS]" });
     for (const auto& category : categories)
         expectedTop.push_back("> " + category); // submenus are never ticked
-    EXPECT_EQ(describeMenu(menu), expectedTop);
+    EXPECT_EQ(describeMenu(menu), concat(expectedTop, randomItems));
 
     // Walking the submenus in order visits every factory entry once, in bank order.
     int next = 0;
@@ -75,8 +77,9 @@ TEST_F(PresetMenus, UserMenuWithoutUserPresetsShowsThePlaceholderAndNoDelete)
 {
     presets().apply(3);
     EXPECT_EQ(describeMenu(buildPresetMenu(kPresetMenuUser, presets())),
-              concat(browseItems, concat({ "[USER BANK]", "-1 (no user presets yet - press SAVE) (disabled)", "---" },
-                                         fileItemsForFactory)));
+              concat(browseItems,
+                     concat(concat({ "[USER BANK]", "-1 (no user presets yet - press SAVE) (disabled)" }, randomItems),
+                            concat({ "---" }, fileItemsForFactory))));
 }
 
 TEST_F(PresetMenus, WithAUserSlotCurrentTheUserAndLoadMenusEndWithDelete)
@@ -87,11 +90,13 @@ TEST_F(PresetMenus, WithAUserSlotCurrentTheUserAndLoadMenusEndWithDelete)
     const Lines fileItems = concat(fileItemsForFactory, { "---", "3005 Delete current user preset" });
 
     EXPECT_EQ(describeMenu(buildPresetMenu(kPresetMenuUser, presets())),
-              concat(browseItems, concat(concat({ "[USER BANK]" }, userItems), concat({ "---" }, fileItems))));
+              concat(browseItems,
+                     concat(concat(concat({ "[USER BANK]" }, userItems), randomItems), concat({ "---" }, fileItems))));
 
     const auto load = buildPresetMenu(kPresetMenuLoad, presets());
     EXPECT_EQ(describeMenu(load),
-              concat(browseItems, concat({ "[LOAD]", "> Factory presets", "> User bank", "---" }, fileItems)));
+              concat(browseItems, concat(concat({ "[LOAD]", "> Factory presets", "> User bank" }, randomItems),
+                                         concat({ "---" }, fileItems))));
     const auto* factory = findSubMenu(load, "Factory presets");
     const auto* user = findSubMenu(load, "User bank");
     ASSERT_NE(factory, nullptr);
@@ -105,12 +110,13 @@ TEST_F(PresetMenus, MainMenuHoldsTheFactoryCategoriesAndTheUserBankSubmenu)
     presets().apply(0);
     const auto menu = buildPresetMenu(kPresetMenuMain, presets());
     const auto lines = describeMenu(menu);
-    ASSERT_EQ(lines.size(), 2u + 1u + 13u + 2u);
+    ASSERT_EQ(lines.size(), 2u + 1u + 13u + 2u + 3u);
     EXPECT_EQ(Lines(lines.begin(), lines.begin() + 2), browseItems);
     EXPECT_EQ(lines[2], "[FACTORY PRESETS]");
     EXPECT_EQ(lines[3], "> " + presets().factory[0].category);
     EXPECT_EQ(lines[16], "---");
     EXPECT_EQ(lines[17], "> USER BANK");
+    EXPECT_EQ(Lines(lines.begin() + 18, lines.end()), randomItems);
     EXPECT_EQ(describeMenu(*findSubMenu(menu, "USER BANK")),
               Lines { "-1 (no user presets yet - press SAVE) (disabled)" });
 

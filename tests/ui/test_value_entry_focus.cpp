@@ -78,8 +78,9 @@ TEST_F(TypedEntryOnScreenFocused, TheFieldTakesTheKeysOpenedFromARealMenuWhichev
 {
     const MenuCase cases[] = {
         { "l1_tune", { juce::KeyPress::downKey, juce::KeyPress::downKey }, "l1_tune", "60", 60.0f },
-        // The pitch time's section closes the menu: its "Type a value..." comes just before its "MIDI Learn".
-        { "l1_penv", { juce::KeyPress::upKey, juce::KeyPress::upKey }, "l1_ptime", "90", 90.0f },
+        // The pitch time's section closes the menu, before the section's lock: its "Type a value..." comes
+        // just before its "MIDI Learn".
+        { "l1_penv", { juce::KeyPress::upKey, juce::KeyPress::upKey, juce::KeyPress::upKey }, "l1_ptime", "90", 90.0f },
     };
     for (const auto& c : cases)
     {

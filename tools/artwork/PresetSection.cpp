@@ -123,6 +123,8 @@ void drawPresetSection(juce::Graphics& g)
     drawPresetButton(g, "user", "USER BANK", true);
     drawPresetButton(g, "save", "SAVE", false);
     drawPresetButton(g, "load", "LOAD", false);
+    drawPresetButton(g, "random", "RANDOM", false);
+    drawPresetButton(g, "vary", "VARY", false);
     drawPresetArrow(g, "previous", true);
     drawPresetArrow(g, "next", false);
     drawHistoryButton(g, "undo", true);
