@@ -49,7 +49,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
         -DGTest_DIR="$gtest/lib/cmake/GTest" >"$build.configure.log" 2>&1 \
         || { cat "$build.configure.log" >&2; rm -rf "$build"; fail "configure failed"; }
 fi
-targets=(karun_engine_tests karun_model_tests karun_golden_tests)
+targets=(karun_engine_tests karun_model_tests karun_golden_tests karun_match_tests)
 cmake --build "$build" -j "$jobs" --target "${targets[@]}" >"$build.build.log" 2>&1 \
     || { cat "$build.build.log" >&2; fail "the build failed"; }
 
