@@ -55,8 +55,8 @@ public:
     void resized() override
     {
         applyLimits();
-        // Judged before the content is laid out: during the window system's own resize the editor's
-        // constrainer grows the window back there, but only in JUCE's bounds.
+        // Judged before the content is laid out, which may grow the window again; while JUCE handles
+        // the window system's own resize such a size stays in its bounds and never reaches the window.
         auto* limits = getConstrainer();
         const bool belowLimits = limits != nullptr && limits->getMinimumWidth() > 0 &&
                                  (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight());
