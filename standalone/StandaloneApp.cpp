@@ -32,14 +32,18 @@ namespace
 constexpr int kAutosaveIntervalMs = 2000;
 
 // JUCE's window, with its size limits kept where the window manager looks for them. JUCE writes
-// them into WM_NORMAL_HINTS and, in the same move or resize, replaces that property with one that
-// holds only the position and size, so the window manager let the frame shrink below the editor's
-// minimum and crop the panel. They are written again after each of JUCE's writes; a size that gets
-// below them anyway (a window manager that ignores the hints) is put back within them.
-class KarunStandaloneWindow final : public karun::ui::WindowWithNoticeBand<juce::StandaloneFilterWindow>
+// them into WM_NORMAL_HINTS and then replaces that property with one that holds only the position and
+// size: in every move or resize, and once more on its own when the window is first painted, so the
+// window manager let the frame shrink below the editor's minimum and crop the panel. They are written
+// again after each of JUCE's writes; a size that gets below them anyway (a window manager that ignores
+// the hints) is put back within them, in JUCE's bounds and in the native window's.
+class KarunStandaloneWindow final : public karun::ui::WindowWithNoticeBand<juce::StandaloneFilterWindow>,
+                                    private juce::AsyncUpdater
 {
 public:
     using WindowWithNoticeBand::WindowWithNoticeBand;
+
+    ~KarunStandaloneWindow() override { cancelPendingUpdate(); }
 
     // The editor's limits plus the window's own chrome; the notice band, while it shows, comes on top.
     void limitTo(int minWidth, int minHeight, int maxWidth, int maxHeight)
@@ -50,20 +54,17 @@ public:
 
     void resized() override
     {
+        applyLimits();
+        // Judged before the content is laid out, which may grow the window again; while JUCE handles
+        // the window system's own resize such a size stays in its bounds and never reaches the window.
+        auto* limits = getConstrainer();
+        const bool belowLimits = limits != nullptr && limits->getMinimumWidth() > 0 &&
+                                 (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight());
         WindowWithNoticeBand::resized();
         applyLimits();
         writeSizeHints();
-        auto* limits = getConstrainer();
-        if (limits != nullptr && limits->getMinimumWidth() > 0 &&
-            (getWidth() < limits->getMinimumWidth() || getHeight() < limits->getMinimumHeight()))
-            juce::MessageManager::callAsync(
-                [window = juce::Component::SafePointer<KarunStandaloneWindow>(this)]
-                {
-                    if (window != nullptr)
-                        window->setBoundsConstrained(window->getBounds().withSize(
-                            juce::jmax(window->getWidth(), window->getConstrainer()->getMinimumWidth()),
-                            juce::jmax(window->getHeight(), window->getConstrainer()->getMinimumHeight())));
-                });
+        if (belowLimits)
+            triggerAsyncUpdate();
     }
 
     void moved() override
@@ -76,17 +77,34 @@ public:
     void visibilityChanged() override
     {
         WindowWithNoticeBand::visibilityChanged();
-        juce::MessageManager::callAsync(
-            [window = juce::Component::SafePointer<KarunStandaloneWindow>(this)]
-            {
-                if (window != nullptr)
-                    window->writeSizeHints();
-            });
+        triggerAsyncUpdate();
+    }
+
+    // So does the first paint, before it draws.
+    void paint(juce::Graphics& g) override
+    {
+        WindowWithNoticeBand::paint(g);
+        if (!painted)
+        {
+            painted = true;
+            triggerAsyncUpdate();
+        }
     }
 
     void writeSizeHints() { writeWindowSizeHints(getPeer(), getConstrainer()); }
 
 private:
+    void handleAsyncUpdate() override
+    {
+        if (auto* limits = getConstrainer(); limits != nullptr && limits->getMinimumWidth() > 0)
+        {
+            setBoundsConstrained(getBounds().withSize(juce::jmax(getWidth(), limits->getMinimumWidth()),
+                                                      juce::jmax(getHeight(), limits->getMinimumHeight())));
+            restoreNativeMinimumSize(getPeer(), limits);
+        }
+        writeSizeHints();
+    }
+
     void applyLimits()
     {
         auto* limits = getConstrainer();
@@ -98,6 +116,7 @@ private:
     }
 
     std::array<int, 4> base {};
+    bool painted = false;
 };
 
 // JUCE's holder, with the JACK device type added and the processor fed its MIDI.
