@@ -35,10 +35,13 @@ if(CMAKE_SYSTEM_NAME STREQUAL "Linux")
     set_tests_properties(conformance_standalone_jack PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE)
 
     # The LV2 plug-in in jalv's console: parameters by symbol, values given with -c heard as set.
-    add_test(NAME conformance_lv2_jalv
-             COMMAND bash ${KARUN_CHECKS_DIR}/conformance/jalv-console.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
-                     $<TARGET_FILE:karun_jack_probe> $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
-    set_tests_properties(conformance_lv2_jalv PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
+    # Not in sanitizer builds: jalv, built without them, cannot load a plug-in that needs their runtime.
+    if(NOT KARUN_SANITIZE AND NOT KARUN_TSAN)
+        add_test(NAME conformance_lv2_jalv
+                 COMMAND bash ${KARUN_CHECKS_DIR}/conformance/jalv-console.sh $<TARGET_FILE_DIR:KARUN_LV2>/..
+                         $<TARGET_FILE:karun_jack_probe> $<TARGET_FILE:karun-render> ${KARUN_LV2_URI})
+        set_tests_properties(conformance_lv2_jalv PROPERTIES TIMEOUT 60 RUN_SERIAL TRUE)
+    endif()
 endif()
 
 # The LV2 bundle through lilv-utils, against the parameter table as karun-render prints it.

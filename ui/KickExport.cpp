@@ -254,11 +254,11 @@ void KickExporter::fileChosen(const juce::File& file, SampleFormat format, doubl
         written.failed())
         reportFailure(target, written);
     else
-        showEditorMessage(owner, exportedMessage(target));
+        showEditorMessage(owner, exportedMessage(target), messageBoxLauncher);
 }
 
 void KickExporter::reportFailure(const juce::File& file, const juce::Result& result)
 {
-    showEditorMessage(owner, writeFailureMessage("The kick", file, result));
+    showEditorMessage(owner, writeFailureMessage("The kick", file, result), messageBoxLauncher);
 }
 } // namespace karun::ui

@@ -82,6 +82,8 @@ public:
     // Seams for tests: when set, these replace JUCE's external drag and the real chooser.
     std::function<void(const juce::StringArray& files, juce::Component& source)> externalDragLauncher;
     std::function<void(const juce::File& initialFile, SampleFormat format, double rate)> chooserLauncher;
+    // Replaces the real message box (the export's confirmation or failure) when set.
+    std::function<void(const juce::MessageBoxOptions&)> messageBoxLauncher;
 
     juce::File lastDragFile;
 

@@ -114,8 +114,12 @@ TEST(KickExport, TheExportedFileEqualsTheRenderToolsKick)
         }
         juce::Component owner;
         KickExporter exporter(processor, owner);
+        juce::StringArray messages;
+        exporter.messageBoxLauncher = [&](const juce::MessageBoxOptions& box) { messages.add(box.getMessage()); };
         const auto exported = folder.getChildFile("export.wav");
         exporter.fileChosen(exported, c.format, c.rate);
+        ASSERT_EQ(messages.size(), 1);
+        EXPECT_TRUE(messages[0].contains(exported.getFullPathName())) << messages[0];
 
         const auto rendered = folder.getChildFile("render.wav");
         args.addArray({ "--out", rendered.getFullPathName() });
