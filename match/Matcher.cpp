@@ -72,12 +72,13 @@ std::vector<int> searchedRows(const KickAnalysis& a)
     std::vector<int> rows;
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& spec = kParamTable[row(i)];
-        if (spec.kind != ParamKind::Float)
+        const auto& paramRow = kParamTable[row(i)];
+        if (paramRow.kind != ParamKind::Float)
             continue;
-        const bool layerOrTone = startsWith(spec.id, "l1_") || startsWith(spec.id, "l2_") ||
-                                 startsWith(spec.id, "l3_") || startsWith(spec.id, "od_") || startsWith(spec.id, "eq_");
-        if (layerOrTone && !contains(spec.id, "_pan") && !contains(spec.id, "_phase"))
+        const bool layerOrTone = startsWith(paramRow.id, "l1_") || startsWith(paramRow.id, "l2_") ||
+                                 startsWith(paramRow.id, "l3_") || startsWith(paramRow.id, "od_") ||
+                                 startsWith(paramRow.id, "eq_");
+        if (layerOrTone && !contains(paramRow.id, "_pan") && !contains(paramRow.id, "_phase"))
             rows.push_back(i);
     }
     if (a.stereoWidth > kWideSample)
@@ -90,8 +91,8 @@ std::vector<int> searchedRows(const KickAnalysis& a)
 
 float clampToRow(int r, float v)
 {
-    const auto& spec = kParamTable[row(r)];
-    return std::clamp(v, spec.min, spec.max);
+    const auto& paramRow = kParamTable[row(r)];
+    return std::clamp(v, paramRow.min, paramRow.max);
 }
 
 // What the sample shows no sign of stays off; a played kick at full velocity, at the tuned pitch.
@@ -99,11 +100,11 @@ void settleForSample(ParamArray& v, const KickAnalysis& a)
 {
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& spec = kParamTable[row(i)];
+        const auto& paramRow = kParamTable[row(i)];
         const bool velocityOrSwitch =
-            startsWith(spec.id, "vel_") || contains(spec.id, "_mute") || contains(spec.id, "_solo");
+            startsWith(paramRow.id, "vel_") || contains(paramRow.id, "_mute") || contains(paramRow.id, "_solo");
         if (velocityOrSwitch)
-            v[row(i)] = spec.def;
+            v[row(i)] = paramRow.def;
     }
     v[row(kFixedNote)] = 1.0f;
     v[row(kRumble)] = 0.0f;
@@ -312,17 +313,18 @@ float peakOf(const KickSample& s)
 
 float valueAt(int r, double position)
 {
-    const auto& spec = kParamTable[row(r)];
+    const auto& paramRow = kParamTable[row(r)];
     const double p = std::clamp(position, 0.0, 1.0);
-    const double shaped = !(spec.skew < 1.0f || spec.skew > 1.0f) || p <= 0.0 ? p : std::exp(std::log(p) / spec.skew);
-    return clampToRow(r, static_cast<float>(spec.min + (spec.max - spec.min) * shaped));
+    const double shaped =
+        !(paramRow.skew < 1.0f || paramRow.skew > 1.0f) || p <= 0.0 ? p : std::exp(std::log(p) / paramRow.skew);
+    return clampToRow(r, static_cast<float>(paramRow.min + (paramRow.max - paramRow.min) * shaped));
 }
 
 double positionOf(int r, float value)
 {
-    const auto& spec = kParamTable[row(r)];
-    const double p = std::clamp((static_cast<double>(value) - spec.min) / (spec.max - spec.min), 0.0, 1.0);
-    return !(spec.skew < 1.0f || spec.skew > 1.0f) ? p : std::pow(p, static_cast<double>(spec.skew));
+    const auto& paramRow = kParamTable[row(r)];
+    const double p = std::clamp((static_cast<double>(value) - paramRow.min) / (paramRow.max - paramRow.min), 0.0, 1.0);
+    return !(paramRow.skew < 1.0f || paramRow.skew > 1.0f) ? p : std::pow(p, static_cast<double>(paramRow.skew));
 }
 
 ParamArray factoryValues(int index)
