@@ -69,6 +69,8 @@ skip='^(engine\.Dsp\.RoundHalfAwayMatchesStdRoundBitForBit|match\.Matcher\.(Same
 echo "windows/engine-tests: leaving out Dsp.RoundHalfAwayMatchesStdRoundBitForBit (MinGW's roundf(0.49999997f) is 1)"
 echo "windows/engine-tests: leaving out the matcher's two full searches (thread pools per generation are slow under Wine)"
 status=0
-(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 -E "$skip") || status=$?
+# A test that fails once is run again: these tests are deterministic, so only Wine failing to start
+# a process (it then prints nothing and takes 0.01 s) passes the second time.
+(cd "$build" && ctest --output-on-failure -j "$jobs" --timeout 300 --repeat until-pass:2 -E "$skip") || status=$?
 [ "$status" -eq 0 ] || fail "tests failed under Wine"
 echo "windows/engine-tests: every JUCE-free test passed under Wine"
