@@ -38,23 +38,23 @@ private:
 };
 
 // A knob's position (0..1 along its skewed travel) and back, as the host's range maps them.
-double toTravel(const ParamSpec& spec, double value)
+double toTravel(const ParamSpec& paramRow, double value)
 {
-    const double span = static_cast<double>(spec.max) - spec.min;
-    const double proportion = std::clamp((value - spec.min) / span, 0.0, 1.0);
-    return std::pow(proportion, static_cast<double>(spec.skew));
+    const double span = static_cast<double>(paramRow.max) - paramRow.min;
+    const double proportion = std::clamp((value - paramRow.min) / span, 0.0, 1.0);
+    return std::pow(proportion, static_cast<double>(paramRow.skew));
 }
 
-double fromTravel(const ParamSpec& spec, double travel)
+double fromTravel(const ParamSpec& paramRow, double travel)
 {
     const double t = std::clamp(travel, 0.0, 1.0);
-    const double proportion = std::pow(t, 1.0 / static_cast<double>(spec.skew));
-    return spec.min + (static_cast<double>(spec.max) - spec.min) * proportion;
+    const double proportion = std::pow(t, 1.0 / static_cast<double>(paramRow.skew));
+    return paramRow.min + (static_cast<double>(paramRow.max) - paramRow.min) * proportion;
 }
 
-float clampToRow(const ParamSpec& spec, double value)
+float clampToRow(const ParamSpec& paramRow, double value)
 {
-    return std::clamp(static_cast<float>(value), spec.min, spec.max);
+    return std::clamp(static_cast<float>(value), paramRow.min, paramRow.max);
 }
 
 bool isLayerRow(int row, int layer, const char* suffix)
@@ -137,13 +137,13 @@ ParamArray randomKick(const ParamArray& current, RandomLocks locks, std::uint64_
     for (int row = 0; row < kNumParams; ++row)
     {
         const auto& range = randomRange(row);
-        const auto& spec = kParamTable[static_cast<std::size_t>(row)];
+        const auto& paramRow = kParamTable[static_cast<std::size_t>(row)];
         // Draw for every row, locked or not, so that a lock changes nothing else the seed gives.
         const double u = rng.unit();
         if (range.keep || locks.locked(range.section))
             continue;
         auto& value = out[static_cast<std::size_t>(row)];
-        switch (spec.kind)
+        switch (paramRow.kind)
         {
             case ParamKind::Bool:
                 value = u < range.onChance ? 1.0f : 0.0f;
@@ -157,9 +157,9 @@ ParamArray randomKick(const ParamArray& current, RandomLocks locks, std::uint64_
             }
             case ParamKind::Float:
             {
-                const double lo = toTravel(spec, range.lo);
-                const double hi = toTravel(spec, range.hi);
-                value = std::clamp(clampToRow(spec, fromTravel(spec, lo + u * (hi - lo))), range.lo, range.hi);
+                const double lo = toTravel(paramRow, range.lo);
+                const double hi = toTravel(paramRow, range.hi);
+                value = std::clamp(clampToRow(paramRow, fromTravel(paramRow, lo + u * (hi - lo))), range.lo, range.hi);
                 break;
             }
         }
@@ -189,20 +189,20 @@ ParamArray varyKick(const ParamArray& current, RandomLocks locks, float amount, 
     for (int row = 0; row < kNumParams; ++row)
     {
         const auto& range = randomRange(row);
-        const auto& spec = kParamTable[static_cast<std::size_t>(row)];
+        const auto& paramRow = kParamTable[static_cast<std::size_t>(row)];
         const double u = rng.unit();
-        if (range.keep || locks.locked(range.section) || spec.kind != ParamKind::Float)
+        if (range.keep || locks.locked(range.section) || paramRow.kind != ParamKind::Float)
             continue;
         auto& value = out[static_cast<std::size_t>(row)];
         if (!std::isfinite(value))
             continue;
-        const double lo = toTravel(spec, range.lo);
-        const double hi = toTravel(spec, range.hi);
-        const double now = toTravel(spec, value);
+        const double lo = toTravel(paramRow, range.lo);
+        const double hi = toTravel(paramRow, range.hi);
+        const double now = toTravel(paramRow, value);
         const double moved = now + (2.0 * u - 1.0) * share * (hi - lo);
         // Never further out of the safe range than the sound already was.
         const double travel = std::clamp(moved, std::min(now, lo), std::max(now, hi));
-        value = clampToRow(spec, fromTravel(spec, travel));
+        value = clampToRow(paramRow, fromTravel(paramRow, travel));
     }
     return out;
 }

@@ -167,10 +167,10 @@ constexpr bool randomRangesFollowTheTable()
     for (std::size_t i = 0; i < std::size(kRandomRows); ++i)
     {
         const auto& r = kRandomRows[i];
-        const auto& spec = kParamTable[i];
-        if (std::string_view(r.id) != spec.id)
+        const auto& paramRow = kParamTable[i];
+        if (std::string_view(r.id) != paramRow.id)
             return false;
-        if (!r.keep && (r.lo < spec.min || r.hi > spec.max || r.lo > r.hi))
+        if (!r.keep && (r.lo < paramRow.min || r.hi > paramRow.max || r.lo > r.hi))
             return false;
         if (r.onChance < 0.0f || r.onChance > 1.0f)
             return false;

@@ -159,10 +159,10 @@ void KarunAudioProcessor::restoreWaitingSound(const juce::ValueTree& tree)
         if (param != nullptr && entry.isValid())
         {
             const double plain = readDoubleSafely(entry.getProperty(kValue).toString());
-            const auto& spec = paramSpecs()[row];
+            const auto& paramRow = paramSpecs()[row];
             if (std::isfinite(plain))
                 value = param->convertTo0to1(static_cast<float>(
-                    juce::jlimit(static_cast<double>(spec.min), static_cast<double>(spec.max), plain)));
+                    juce::jlimit(static_cast<double>(paramRow.min), static_cast<double>(paramRow.max), plain)));
         }
         waiting.values.push_back(value);
     }

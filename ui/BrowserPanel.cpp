@@ -141,9 +141,9 @@ BrowserPanel::BrowserPanel(PresetLibrary& library, Favourites& favourites)
 {
     setWantsKeyboardFocus(false);
     captionBefore = presets.captionState();
-    for (const auto& spec : paramSpecs())
+    for (const auto& paramRow : paramSpecs())
     {
-        const auto* param = presets.apvts.getParameter(spec.id);
+        const auto* param = presets.apvts.getParameter(paramRow.id);
         valuesBefore.push_back(param != nullptr ? param->getValue() : 0.0f);
     }
 

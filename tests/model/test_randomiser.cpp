@@ -202,18 +202,19 @@ TEST(Randomiser, AVariationMovesEachNumberALittleAlongItsKnob)
         const auto varied = varyKick(start, {}, kDefaultVariation, seed);
         for (int row = 0; row < kNumParams; ++row)
         {
-            const auto& spec = kParamTable[static_cast<std::size_t>(row)];
+            const auto& paramRow = kParamTable[static_cast<std::size_t>(row)];
             const auto& r = randomRange(row);
             const float was = start[static_cast<std::size_t>(row)];
             const float now = varied[static_cast<std::size_t>(row)];
-            if (spec.kind != ParamKind::Float || r.keep)
+            if (paramRow.kind != ParamKind::Float || r.keep)
             {
-                ASSERT_EQ(now, was) << spec.id;
+                ASSERT_EQ(now, was) << paramRow.id;
                 continue;
             }
-            const auto travel = [&](float v) { return std::pow((v - spec.min) / (spec.max - spec.min), spec.skew); };
+            const auto travel = [&](float v)
+            { return std::pow((v - paramRow.min) / (paramRow.max - paramRow.min), paramRow.skew); };
             const float allowed = kDefaultVariation * (travel(r.hi) - travel(r.lo)) + 1e-5f;
-            ASSERT_LE(std::abs(travel(now) - travel(was)), allowed) << spec.id;
+            ASSERT_LE(std::abs(travel(now) - travel(was)), allowed) << paramRow.id;
         }
     }
 }

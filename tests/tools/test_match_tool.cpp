@@ -135,13 +135,13 @@ TEST_F(MatchToolTest, PrintsEveryParameterAndWritesThemAsAPreset)
     ASSERT_EQ(static_cast<int>(values.size()), kNumParams);
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& spec = kParamTable[static_cast<size_t>(i)];
+        const auto& paramRow = kParamTable[static_cast<size_t>(i)];
         const auto line = lines[i];
-        ASSERT_TRUE(line.startsWith(juce::String(spec.id) + "=")) << line;
+        ASSERT_TRUE(line.startsWith(juce::String(paramRow.id) + "=")) << line;
         const float printed = line.fromFirstOccurrenceOf("=", false, false).getFloatValue();
-        EXPECT_GE(printed, spec.min) << line;
-        EXPECT_LE(printed, spec.max) << line;
-        EXPECT_EQ(values.at(spec.id), printed) << line;
+        EXPECT_GE(printed, paramRow.min) << line;
+        EXPECT_LE(printed, paramRow.max) << line;
+        EXPECT_EQ(values.at(paramRow.id), printed) << line;
     }
 }
 

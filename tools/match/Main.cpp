@@ -196,9 +196,9 @@ int matchMain(int argc, char* argv[])
     ParamValues values;
     for (int i = 0; i < kNumParams; ++i)
     {
-        const auto& spec = kParamTable[static_cast<size_t>(i)];
-        values[spec.id] = result.values[static_cast<size_t>(i)];
-        std::cout << spec.id << '=' << valueText(result.values[static_cast<size_t>(i)]) << '\n';
+        const auto& paramRow = kParamTable[static_cast<size_t>(i)];
+        values[paramRow.id] = result.values[static_cast<size_t>(i)];
+        std::cout << paramRow.id << '=' << valueText(result.values[static_cast<size_t>(i)]) << '\n';
     }
     std::cout << "# distance " << std::fixed << std::setprecision(4) << result.distance << " dB" << std::endl;
 
