@@ -2,6 +2,7 @@
 
 #include "model/ParamTable.h"
 #include "presets/EditHistory.h"
+#include "ui/ConfirmPrompt.h"
 #include "ui/KarunLookAndFeel.h"
 
 #include <algorithm>
@@ -13,24 +14,19 @@ namespace
 {
 constexpr int kBoxWidth = 820;
 constexpr int kBoxHeight = 580; // the 16 categories without a scroll bar
-constexpr int kPadding = 18;
-constexpr int kTitleHeight = 24;
+using namespace promptLook;
+
 constexpr int kGap = 10;
 constexpr int kSearchHeight = 30;
 constexpr int kCategoryWidth = 190;
 constexpr int kRowHeight = 26;
 constexpr int kHintHeight = 18;
-constexpr float kCorner = 6.0f;
-constexpr float kTitleFont = 20.0f;
 constexpr float kRowFont = 16.0f;
 constexpr float kHintFont = 13.0f;
-constexpr float kBackdropAlpha = 0.6f;
 constexpr int kBankColumn = 78;   // "FACTORY"
 constexpr int kNumberColumn = 40; // "013"
 constexpr int kCategoryColumn = 150;
 
-const juce::Colour boxFill { 0xff1b1c1e };
-const juce::Colour boxText { 0xffe0ddd3 };
 const juce::Colour dimText { 0xff8d8a82 };
 const juce::Colour rowSelected = accentColour.withAlpha(0.28f);
 const juce::Colour rowCurrent = accentColour.withAlpha(0.10f);
@@ -236,12 +232,7 @@ void BrowserPanel::resized()
 
 void BrowserPanel::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colours::black.withAlpha(kBackdropAlpha));
-    const auto box = getBoxBounds().toFloat();
-    g.setColour(boxFill);
-    g.fillRoundedRectangle(box, kCorner);
-    g.setColour(accentColour);
-    g.drawRoundedRectangle(box.reduced(0.5f), kCorner, 1.0f);
+    paintBackdropAndBox(g, getBoxBounds());
 
     auto text = getBoxBounds().reduced(kPadding);
     g.setFont(boldFont(kTitleFont));

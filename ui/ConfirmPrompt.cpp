@@ -12,21 +12,28 @@ namespace
 {
 constexpr int kBoxWidth = 440;
 constexpr int kMaxMessageLines = 6;
-constexpr int kPadding = 18;
-constexpr int kTitleHeight = 24;
+using namespace promptLook;
+
 constexpr int kMessageGap = 6;
 constexpr int kListHeight = 28;
 constexpr int kButtonWidth = 110;
 constexpr int kButtonHeight = 30;
 constexpr int kButtonGap = 12;
-constexpr float kCorner = 6.0f;
-constexpr float kTitleFont = 20.0f;
 constexpr float kMessageFont = 17.0f;
-constexpr float kBackdropAlpha = 0.6f;
-
-const juce::Colour boxFill { 0xff1b1c1e };
-const juce::Colour boxText { 0xffe0ddd3 };
 } // namespace
+
+void promptLook::paintBackdropAndBox(juce::Graphics& g, juce::Rectangle<int> box)
+{
+    constexpr float kCorner = 6.0f;
+    constexpr float kBackdropAlpha = 0.6f;
+    const juce::Colour boxFill { 0xff1b1c1e };
+
+    g.fillAll(juce::Colours::black.withAlpha(kBackdropAlpha));
+    g.setColour(boxFill);
+    g.fillRoundedRectangle(box.toFloat(), kCorner);
+    g.setColour(accentColour);
+    g.drawRoundedRectangle(box.toFloat().reduced(0.5f), kCorner, 1.0f);
+}
 
 ConfirmPrompt::ConfirmPrompt(Request r) : request(std::move(r))
 {
@@ -95,13 +102,7 @@ void ConfirmPrompt::parentHierarchyChanged()
 
 void ConfirmPrompt::paint(juce::Graphics& g)
 {
-    g.fillAll(juce::Colours::black.withAlpha(kBackdropAlpha));
-
-    const auto box = getBoxBounds().toFloat();
-    g.setColour(boxFill);
-    g.fillRoundedRectangle(box, kCorner);
-    g.setColour(accentColour);
-    g.drawRoundedRectangle(box.reduced(0.5f), kCorner, 1.0f);
+    paintBackdropAndBox(g, getBoxBounds());
 
     auto text = getBoxBounds().reduced(kPadding);
     g.setFont(boldFont(kTitleFont));

@@ -6,6 +6,18 @@
 
 namespace karun::ui
 {
+// What every box laid over the panel shares (the questions below, the preset browser): margins, the
+// title's size and the text colour, and the dimmed panel with the framed box itself.
+namespace promptLook
+{
+constexpr int kPadding = 18;
+constexpr int kTitleHeight = 24;
+constexpr float kTitleFont = 20.0f;
+inline const juce::Colour boxText { 0xffe0ddd3 };
+
+// Dims all of `g`'s component and draws the box at `box`: its fill and its accent frame.
+void paintBackdropAndBox(juce::Graphics& g, juce::Rectangle<int> box);
+} // namespace promptLook
 
 // A question laid over the whole panel before something is lost: the panel dimmed, a framed box with a
 // title, the question, optionally a list to choose from, and a confirm and a CANCEL button. A child of
